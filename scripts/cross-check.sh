@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Checks that another architecture computes what this machine does, bit for bit:
+#   scripts/cross-check.sh i386|arm64|armhf|s390x|riscv64|ppc64el
+# On a clean minimal install of the Debian release named below (scripts/lib/clean-install.sh),
+# builds boxpair and the bit-exact unit tests with Debian's own cross toolchain and libraries
+# for that architecture, then
+#   1. runs the unit tests: natively for i386, under qemu-user for the others;
+#   2. runs boxpair on a virtual display until it has printed its first 300 lines (five seconds
+#      of frames), and compares every line with the one this machine's own build prints for
+#      the same frame.
+# Needs root.
+set -euo pipefail
+
+arch=${1:-}
+emulator=
+case "$arch" in
+    # Debian 13 no longer installs as i386; its newest release for it is 12.
+    i386) release=bookworm gnu_type=i686-linux-gnu multiarch=i386-linux-gnu ;;
+    arm64) release=trixie gnu_type=aarch64-linux-gnu multiarch=$gnu_type emulator=qemu-aarch64 ;;
+    armhf) release=trixie gnu_type=arm-linux-gnueabihf multiarch=$gnu_type emulator=qemu-arm ;;
+    s390x) release=trixie gnu_type=s390x-linux-gnu multiarch=$gnu_type emulator=qemu-s390x ;;
+    riscv64) release=trixie gnu_type=riscv64-linux-gnu multiarch=$gnu_type emulator=qemu-riscv64 ;;
+    ppc64el) release=trixie gnu_type=powerpc64le-linux-gnu multiarch=$gnu_type emulator=qemu-ppc64le ;;
+    *) echo "usage: $0 i386|arm64|armhf|s390x|riscv64|ppc64el" >&2; exit 2 ;;
+esac
+lines_wanted=300
+started=$SECONDS
+step() { printf '\n==> [%s, %ds] %s\n' "$arch" $((SECONDS - started)) "$*"; }
+fail() { echo "FAIL ($arch): $*" >&2; exit 1; }
+
+. "$(dirname "$0")/lib/clean-install.sh"
+
+# This machine's own boxpair, the one the other architecture's lines must equal.
+"$here/scripts/install-missing.sh" cmake g++ make libsfml-dev libx11-dev
+step "building this machine's boxpair"
+(cd "$here" && cmake --preset programs >/dev/null && cmake --build --preset programs --target boxpair >/dev/null)
+reference="$here/build-programs/boxpair/boxpair"
+
+clean_install "$release"
+
+step "installing the $arch toolchain and libraries"
+packages="cmake make file g++-$gnu_type libsfml-dev:$arch libx11-dev:$arch libgtest-dev:$arch"
+[ -z "$emulator" ] || packages+=" qemu-user"
+(inside "dpkg --add-architecture $arch && apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages >/dev/null")
+
+step "building boxpair and the unit tests for $arch"
+(inside "DEBIAN_GNU_TYPE=$gnu_type DEBIAN_MULTIARCH=$multiarch CROSS_EMULATOR=$emulator \
+    cmake -S . -B build-$arch -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_DESKTOP_TESTS=OFF -DBUILD_BENCHMARKS=OFF >/dev/null &&
+    cmake --build build-$arch --parallel $(nproc) --target boxpair particle_system_tests agent_step_tests >/dev/null &&
+    file -b build-$arch/boxpair/boxpair")
+
+step "unit tests ${emulator:+under $emulator}"
+for suite in particle_system_tests agent_step_tests; do
+    (inside "$emulator build-$arch/tests/$suite --gtest_brief=1") || fail "$suite failed"
+done
+
+step "boxpair on a virtual display ${emulator:+under $emulator}"
+start_virtual_display
+checkout="$root/root/sparkfield-boxpair"
+(inside "$emulator build-$arch/boxpair/boxpair >lines-$arch.txt 2>boxpair-$arch.log") &
+run_pid=$!
+timeout 300 bash -c "until [ \$(wc -l <'$checkout/lines-$arch.txt' 2>/dev/null || echo 0) -ge $lines_wanted ]; do
+    kill -0 $run_pid 2>/dev/null || exit 1; sleep 0.2; done" || fail "boxpair printed $(wc -l <"$checkout/lines-$arch.txt") lines: $(cat "$checkout/boxpair-$arch.log")"
+stop_namespace "$run_pid"
+run_pid=
+
+DISPLAY=":$display_number" "$reference" >"$work/reference.txt" 2>/dev/null &
+reference_pid=$!
+timeout 60 bash -c "until [ \$(wc -l <'$work/reference.txt') -ge $lines_wanted ]; do sleep 0.2; done" || fail "this machine's boxpair printed too few lines"
+kill "$reference_pid" && wait "$reference_pid" 2>/dev/null || true
+
+head -n "$lines_wanted" "$checkout/lines-$arch.txt" >"$work/theirs.txt"
+head -n "$lines_wanted" "$work/reference.txt" >"$work/ours.txt"
+if ! cmp -s "$work/theirs.txt" "$work/ours.txt"; then
+    diff "$work/ours.txt" "$work/theirs.txt" | head -n 10 >&2
+    fail "$(diff "$work/ours.txt" "$work/theirs.txt" | grep -c '^>') of $lines_wanted lines differ"
+fi
+step "passed: unit tests, and $lines_wanted of $lines_wanted boxpair lines equal to $(uname -m)'s"
