@@ -18,27 +18,28 @@ bool outside(float coordinate, unsigned int extent)
 
 } // namespace
 
-StepAngles stepAngles(sf::Vector2f player, sf::Vector2f agent)
+StepAngles stepAngles(sf::Vector2f player, sf::Vector2f agent, const Rule& rule)
 {
     const float dx = agent.x - player.x;
     const float dy = agent.y - player.y;
     const float theta = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
-    const float phi = static_cast<float>(static_cast<double>(theta * 180.f) / pi);
+    const float phi = static_cast<float>(static_cast<double>(theta * rule.degreesInHalfTurn) / pi);
     return StepAngles{theta, phi};
 }
 
-sf::Vector2f agentStep(sf::Vector2f player, sf::Vector2f agent)
+sf::Vector2f agentStep(sf::Vector2f player, sf::Vector2f agent, const Rule& rule)
 {
-    const float phi = stepAngles(player, agent).phi;
-    return sf::Vector2f(2.f * static_cast<float>(std::cos(static_cast<double>(phi))),
-                        2.f * static_cast<float>(std::sin(static_cast<double>(phi))));
+    const float phi = stepAngles(player, agent, rule).phi;
+    return sf::Vector2f(rule.stepLength * static_cast<float>(std::cos(static_cast<double>(phi))),
+                        rule.stepLength * static_cast<float>(std::sin(static_cast<double>(phi))));
 }
 
-sf::Vector2f radiansStep(sf::Vector2f player, sf::Vector2f agent)
+sf::Vector2f radiansStep(sf::Vector2f player, sf::Vector2f agent, float stepLength)
 {
     const sf::Vector2f offset = agent - player;
     const double theta = std::atan2(static_cast<double>(offset.y), static_cast<double>(offset.x));
-    return sf::Vector2f(2.f * static_cast<float>(std::cos(theta)), 2.f * static_cast<float>(std::sin(theta)));
+    return sf::Vector2f(stepLength * static_cast<float>(std::cos(theta)),
+                        stepLength * static_cast<float>(std::sin(theta)));
 }
 
 sf::Vector2f keptInWindow(sf::Vector2u windowSize, sf::Vector2f corner)
@@ -50,9 +51,10 @@ sf::Vector2f keptInWindow(sf::Vector2u windowSize, sf::Vector2f corner)
     return corner;
 }
 
-sf::Vector2f stepAgent(sf::Vector2u windowSize, sf::Vector2f player, sf::Vector2f agent, std::ostream& report)
+sf::Vector2f stepAgent(sf::Vector2u windowSize, sf::Vector2f player, sf::Vector2f agent, std::ostream& report,
+                       const Rule& rule)
 {
-    const sf::Vector2f step = agentStep(player, agent);
+    const sf::Vector2f step = agentStep(player, agent, rule);
     report << step.x << ' ' << step.y << '\n' << std::flush;
     return keptInWindow(windowSize, agent + step);
 }

@@ -11,12 +11,23 @@ namespace particles {
 
 namespace {
 
-const sf::Vector2f gravity(0.f, 9.28f);
-
 // Seconds from microseconds, worked out as sf::Time::asSeconds() does.
 float secondsOf(std::int64_t microseconds)
 {
     return static_cast<float>(microseconds) / 1000000.f;
+}
+
+// Settings whose ranges are reversed draw a range of one value, lifetimes are at least a
+// millisecond and the fade time is above zero: rand() % 0 would be undefined, and a point born
+// dead, or a fade over no time or less, would give an alpha from a negative ratio.
+Settings drawable(Settings settings)
+{
+    if (!(settings.fadeSeconds > 0.f))
+        settings.fadeSeconds = 0.001f;
+    settings.fastestSpeed = std::max(settings.fastestSpeed, settings.slowestSpeed);
+    settings.shortestLifetimeMs = std::max(settings.shortestLifetimeMs, 1);
+    settings.longestLifetimeMs = std::max(settings.longestLifetimeMs, settings.shortestLifetimeMs);
+    return settings;
 }
 
 } // namespace
@@ -27,10 +38,11 @@ std::uint8_t fadeAlpha(float ratio)
     return static_cast<std::uint8_t>(std::min(ratio * 255.f, 255.f));
 }
 
-ParticleSystem::ParticleSystem(unsigned int count)
-    : states(count)
+ParticleSystem::ParticleSystem(unsigned int count, const Settings& chosen)
+    : settings(drawable(chosen))
+    , states(count)
     , points(sf::PrimitiveType::Points, count)
-    , maxLifetime(sf::seconds(3.f))
+    , maxLifetime(sf::seconds(settings.fadeSeconds))
     , spawnPoint(0.f, 0.f)
 {
 }
@@ -49,10 +61,13 @@ void ParticleSystem::setSpawnPoint(sf::Vector2f position)
 void ParticleSystem::bringToLife(State& particle, sf::Vertex& vertex) const
 {
     const float angle = static_cast<float>(std::rand() % 360) * 3.14f / 180.f;
-    const float speed = static_cast<float>(std::rand() % 50 + 50);
+    const int speeds = settings.fastestSpeed - settings.slowestSpeed + 1;
+    const float speed = static_cast<float>(std::rand() % speeds + settings.slowestSpeed);
     particle.velocity = sf::Vector2f(static_cast<float>(std::cos(static_cast<double>(angle))) * speed,
                                      static_cast<float>(std::sin(static_cast<double>(angle))) * speed);
-    particle.lifetimeMicroseconds = static_cast<std::int64_t>(std::rand() % 3000 + 1000) * 1000;
+    const int lifetimes = settings.longestLifetimeMs - settings.shortestLifetimeMs + 1;
+    particle.lifetimeMicroseconds =
+        static_cast<std::int64_t>(std::rand() % lifetimes + settings.shortestLifetimeMs) * 1000;
     vertex.position = spawnPoint;
 }
 
@@ -66,6 +81,7 @@ void ParticleSystem::update(sf::Time elapsed)
     const std::int64_t elapsedMicroseconds = elapsed.asMicroseconds();
     const float dt = elapsed.asSeconds();
     const float fadeSeconds = maxLifetime.asSeconds();
+    const sf::Vector2f pull(0.f, settings.pull);
     sf::Vertex* const vertices = &points[0];
     const std::size_t count = states.size();
 
@@ -77,7 +93,7 @@ void ParticleSystem::update(sf::Time elapsed)
         if (particle.lifetimeMicroseconds <= 0)
             bringToLife(particle, vertex);
 
-        particle.acceleration = gravity;
+        particle.acceleration = pull;
         particle.velocity += particle.acceleration * dt;
         vertex.position += particle.velocity * dt;
         vertex.color.a = fadeAlpha(secondsOf(particle.lifetimeMicroseconds) / fadeSeconds);

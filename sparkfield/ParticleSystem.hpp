@@ -25,11 +25,22 @@ struct Particle {
     sf::Vector2f acceleration; // pixels per second squared
 };
 
+// The fountain's constants. The defaults are sparkfield's; with them the system draws, moves and
+// fades every point as sparkfield shows it.
+struct Settings {
+    float pull = 9.28f;    // downward acceleration, pixels per second squared
+    int slowestSpeed = 50; // pixels per second: whole numbers from slowest to fastest
+    int fastestSpeed = 99;
+    int shortestLifetimeMs = 1000; // milliseconds, from shortest to longest
+    int longestLifetimeMs = 3999;
+    float fadeSeconds = 3.f; // a point fades out over the last this-many seconds of its life
+};
+
 // A fixed number of point particles that are born at a spawn point, fall, fade out and are
 // born again. All storage is sized at construction, so update() and draw() never allocate.
 class ParticleSystem : public sf::Drawable, public sf::Transformable {
 public:
-    explicit ParticleSystem(unsigned int count);
+    explicit ParticleSystem(unsigned int count, const Settings& settings = Settings{});
 
     // Only particles born from now on start here; living ones keep their course.
     void setSpawnPoint(sf::Vector2f position);
@@ -37,6 +48,7 @@ public:
     void update(sf::Time elapsed);
 
     std::size_t getParticleCount() const { return states.size(); }
+    const Settings& getSettings() const { return settings; }
     Particle getParticle(std::size_t index) const;
     const sf::VertexArray& getPoints() const { return points; }
 
@@ -55,6 +67,7 @@ private:
 
     void draw(sf::RenderTarget& target, sf::RenderStates renderStates) const override;
 
+    Settings settings;
     std::vector<State> states;
     sf::VertexArray points;
     sf::Time maxLifetime;

@@ -199,3 +199,32 @@ TEST(AgentStep, AnglesAndTheRadiansRuleFromTheStart)
     EXPECT_FLOAT_EQ(away.x, 1.68732297f);
     EXPECT_FLOAT_EQ(away.y, 1.07375097f);
 }
+
+// The rule's constants as the page's knobs set them. A step twice as long is the same direction
+// doubled, exactly; with pi degrees in a half-turn phi is theta, and the agent flees the player
+// along the line the radians rule takes.
+TEST(AgentRule, ItsConstantsChangeTheStepAsTheProgramWouldWithThem)
+{
+    const sf::Vector2f player(120.f, 60.f);
+    const sf::Vector2f start(340.f, 200.f);
+    chase::Rule longer;
+    longer.stepLength = 4.f;
+    chase::Rule inRadians;
+    inRadians.degreesInHalfTurn = 3.14159274f;
+
+    sf::Vector2f agent = start;
+    std::ostringstream lines;
+    for (int frame = 0; frame < 3; ++frame)
+        agent = stepAgent(windowSize, player, agent, lines, longer);
+    EXPECT_EQ(lines.str(), "1.97199 3.48012\n0.433405 3.97645\n-2.11787 3.39332\n");
+    EXPECT_EQ(agent, sf::Vector2f(0x1.54499cp+8f, 0x1.a5b326p+7f));
+
+    agent = start;
+    lines.str("");
+    for (int frame = 0; frame < 3; ++frame) {
+        agent = stepAgent(windowSize, player, agent, lines, inRadians);
+        EXPECT_EQ(chase::agentStep(player, agent, inRadians), chase::radiansStep(player, agent));
+    }
+    EXPECT_EQ(lines.str(), "1.68732 1.07375\n1.68732 1.07375\n1.68732 1.07375\n");
+    EXPECT_EQ(chase::radiansStep(player, start, 4.f), 2.f * chase::radiansStep(player, start));
+}

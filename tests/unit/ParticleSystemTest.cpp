@@ -293,3 +293,58 @@ TEST(ParticleReference, UpdateMatchesThePlainLoopToTheBitOverMixedSteps)
         }
     }
 }
+
+// The fountain's constants as the page's knobs set them: each range narrowed to one value, a
+// pull of 98 and a fade of one second. The draws stay three a birth, in the same order, so the
+// directions are those of the default fountain after the same seed.
+TEST(ParticleSettings, SetTheSpeedLifetimePullAndFadeWithoutChangingTheDraws)
+{
+    if (!randIsGlibcs())
+        GTEST_SKIP() << "the expected states are worked out for glibc's rand()";
+    particles::Settings settings;
+    settings.pull = 98.f;
+    settings.slowestSpeed = settings.fastestSpeed = 75;
+    settings.shortestLifetimeMs = settings.longestLifetimeMs = 2000;
+    settings.fadeSeconds = 1.f;
+
+    std::srand(2024);
+    ParticleSystem system(2, settings);
+    system.setSpawnPoint(centre);
+    system.update(sf::milliseconds(16));
+
+    // 35 and 20 degrees, as in the default fountain's first two births, at 75 pixels a second.
+    EXPECT_TRUE(sameBits(system.getParticle(0).velocity, sf::Vector2f(0x1.eb9908p+5f, 0x1.6489a4p+5f)));
+    EXPECT_TRUE(sameBits(positionOf(system, 0), sf::Vector2f(0x1.2cfbb2p+8f, 0x1.916d18p+7f)));
+    EXPECT_TRUE(sameBits(system.getParticle(1).velocity, sf::Vector2f(0x1.19ed0ap+6f, 0x1.b3500ap+4f)));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(system.getParticle(i).lifetime, sf::seconds(2.f));
+        EXPECT_EQ(system.getParticle(i).acceleration, sf::Vector2f(0.f, 98.f));
+        EXPECT_EQ(system.getPoints()[i].color.a, 255) << "opaque until its last second";
+    }
+
+    system.update(sf::milliseconds(1500));
+    EXPECT_EQ(system.getPoints()[0].color.a, 127) << "half a second of a one-second fade left";
+}
+
+// Ranges given the wrong way round, lifetimes of none and a fade over no time draw one speed, live
+// a millisecond and stay opaque, rather than divide by zero or fade from a negative share.
+TEST(ParticleSettings, EmptyOrReversedRangesDrawOneValue)
+{
+    particles::Settings settings;
+    settings.slowestSpeed = 80;
+    settings.fastestSpeed = 60;
+    settings.shortestLifetimeMs = 0;
+    settings.longestLifetimeMs = -5;
+    settings.fadeSeconds = 0.f;
+    ParticleSystem system(3, settings);
+
+    for (int frame = 0; frame < 2; ++frame)
+        system.update(sf::milliseconds(16));
+
+    for (std::size_t i = 0; i < system.getParticleCount(); ++i) {
+        const sf::Vector2f velocity = system.getParticle(i).velocity - system.getParticle(i).acceleration * 0.016f;
+        EXPECT_NEAR(std::hypot(velocity.x, velocity.y), 80.f, 0.001f);
+        EXPECT_EQ(system.getParticle(i).lifetime, sf::milliseconds(1));
+        EXPECT_EQ(system.getPoints()[i].color.a, 255);
+    }
+}
