@@ -13,8 +13,9 @@ display_packages=(xvfb python3-xlib python3-pil)
 # Plotting the docs' figures (scripts/figures.sh).
 figure_packages=("${display_packages[@]}" python3-matplotlib python3-numpy)
 
-# Building the web page (scripts/web.sh): emscripten, and git to fetch SFML's source.
-web_packages=(cmake make git emscripten)
+# Building the web page (scripts/web.sh): emscripten, git to fetch SFML's source, and Python's
+# Markdown to render docs/how-it-works.md into it.
+web_packages=(cmake make git emscripten python3-markdown)
 
 # Testing the page in a browser: Chromium, driven headless by Selenium, and the unit tests built
 # for Node.js with GoogleTest's source.
