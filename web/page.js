@@ -11,11 +11,51 @@ function canvasPoint(canvas, event) {
   return [(event.clientX - box.left) * canvas.width / box.width, (event.clientY - box.top) * canvas.height / box.height];
 }
 
+// A "Try it" of the docs' things to try sets what its link names; "seed=time" asks for the
+// seconds of the clock, a different seed each time.
+function tryLink(link) {
+  return link.replace("seed=time", "seed=" + Math.floor(Date.now() / 1000));
+}
+
 function startPage(wasm) {
   const figures = [startChase(wasm), startFountain(wasm)];
+  const notes = document.getElementById("link-notes");
+
+  // The state after '#' sets the figures: each takes its own settings; the rest, and any value
+  // a figure refuses, is said in a note, and the page runs on.
+  function applyLink() {
+    const link = new URLSearchParams(location.hash.slice(1));
+    const said = [];
+    const known = new Set();
+    for (const figure of figures) {
+      (figure.keys || []).forEach((key) => known.add(key));
+      if (figure.apply)
+        figure.apply(link, (text) => said.push(text));
+    }
+    for (const key of link.keys())
+      if (!known.has(key))
+        said.push(`The link's "${key}" is no setting of this page; it was ignored.`);
+    notes.textContent = said.join(" ");
+    notes.hidden = said.length === 0;
+  }
+  window.addEventListener("hashchange", applyLink);
+  applyLink();
+
+  for (const button of document.querySelectorAll("button[data-try]"))
+    button.addEventListener("click", () => {
+      location.hash = tryLink(button.dataset.try);
+    });
+  for (const button of document.querySelectorAll("button[data-focus]"))
+    button.addEventListener("click", () => document.getElementById(button.dataset.focus).focus());
+
+  // A hidden tab gets no frames: the time it was away is no frame's time, so the figures do not
+  // jump on its return.
   let last = performance.now();
+  document.addEventListener("visibilitychange", () => {
+    last = performance.now();
+  });
   function browserFrame(now) {
-    const elapsed = now - last;
+    const elapsed = Math.max(now - last, 0);
     last = now;
     for (const figure of figures)
       figure.frame(elapsed, now);

@@ -20,6 +20,17 @@ LIVE = {
     "sparkfield-moments.png": "fountain.html",
     "sparkfield.gif": "",
 }
+# The docs' things to try, each by the words it starts with, and what its button on the page does:
+# the whole state of its figure as a link, or the picture it puts the keyboard's focus on.
+TRIES = (
+    ("Move the agent's start", 'data-try="degrees=180&amp;step=2&amp;player=120,60&amp;agent=600,150"'),
+    ("Replace <code>theta * 180.f</code>", 'data-try="degrees=3.14159&amp;step=2&amp;player=120,60&amp;agent=340,200"'),
+    ("Make the step 4 pixels long", 'data-try="degrees=180&amp;step=4&amp;player=120,60&amp;agent=340,200"'),
+    ("Hold an arrow key", 'data-focus="boxpair"'),
+    ("Make the pull 98", 'data-try="gravity=98&amp;speeds=50,99&amp;lifetimes=1,4&amp;fade=3&amp;seed=1"'),
+    ("Give every particle the same speed", 'data-try="gravity=9.28&amp;speeds=75,75&amp;lifetimes=1,4&amp;fade=3&amp;seed=1"'),
+    ("Seed <code>rand()</code> with the time", 'data-try="gravity=9.28&amp;speeds=50,99&amp;lifetimes=1,4&amp;fade=3&amp;seed=time"'),
+)
 # The scripts, in the order they are defined in.
 SCRIPTS = ("chase.js", "fountain.js", "page.js")
 
@@ -38,6 +49,19 @@ def picture_as_data(folder, match):
     return match.group(0).replace(f'src="{source}"', f'src="data:{kind};base64,{data}"')
 
 
+def with_try_buttons(text):
+    """Each thing to try gets a button that does it; one the page cannot do stops the build."""
+    for start, action in TRIES:
+        item = re.compile(r"(<li>" + re.escape(start) + r".*?)(</li>)", re.S)
+        text, found = item.subn(lambda m: f'{m.group(1)} <button type="button" {action}>Try it</button>{m.group(2)}', text)
+        if found != 1:
+            sys.exit(f'render_page: the docs\' things to try no longer hold one "{start}"')
+    for section in re.findall(r'<h3 id="things-to-try[^"]*">.*?</ul>', text, flags=re.S):
+        if section.count("<li>") != section.count("Try it</button>"):
+            sys.exit("render_page: a thing to try in the docs has no button on the page; add it to TRIES")
+    return text
+
+
 def explanation(docs):
     folder = os.path.dirname(os.path.abspath(docs))
     text = markdown.markdown(read(docs), extensions=["tables", "fenced_code", "toc"], output_format="html")
@@ -52,6 +76,7 @@ def explanation(docs):
 
     pictures = re.compile(r'<p><img alt="[^"]*" src="(?P<src>[^"]+)" ?/?></p>')
     text = pictures.sub(figure, text)
+    text = with_try_buttons(text)
     missing = [name for name, part in LIVE.items() if part and read(os.path.join(WEB, part)) not in text]
     if missing:
         sys.exit(f"render_page: the docs no longer show {', '.join(missing)}, where the page puts its live figures")
