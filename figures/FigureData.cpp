@@ -4,8 +4,9 @@
 //   step-field PX PY LEFT TOP RIGHT BOTTOM SPACING
 //       the agent's step for an agent at each point of a grid, row by row, the player still at
 //       (PX, PY): lines "x y step.x step.y"
-//   chase PX PY AX AY FRAMES
-//       the lines boxpair prints over FRAMES frames from these starting corners, no key held
+//   chase PX PY AX AY FRAMES [DEGREES STEP]
+//       the lines boxpair prints over FRAMES frames from these starting corners, no key held;
+//       with the rule's constants given, phi = theta * DEGREES / pi and a step STEP pixels long
 //   chase-in-radians PX PY AX AY FRAMES
 //       where the agent stands after each frame had its step taken along the angle in radians,
 //       with boxpair's re-centring: lines "x y"
@@ -19,6 +20,9 @@
 //       after each FRAME given, how many particles of that fountain are still in their first
 //       life, and the nearest and farthest of them from the spawn point, in pixels:
 //       lines "frame count nearest farthest"
+//   fountain-points FRAMES COUNT SEED PULL SLOWEST FASTEST SHORTEST-MS LONGEST-MS FADE SX SY
+//       a fountain of COUNT particles with these constants, rand() seeded with SEED and the spawn
+//       point at (SX, SY), after FRAMES frames of 1/60 s: lines "x y alpha", to the last bit
 //   largest-bend FRAMES
 //       how far the pull has bent any particle's path from a straight line by its rebirth, in
 //       pixels, over FRAMES frames
@@ -76,10 +80,10 @@ void stepField(sf::Vector2f player, sf::Vector2f topLeft, sf::Vector2f bottomRig
     }
 }
 
-void chaseLines(sf::Vector2f player, sf::Vector2f agent, int frames)
+void chaseLines(sf::Vector2f player, sf::Vector2f agent, int frames, const chase::Rule& rule = chase::Rule{})
 {
     for (int frame = 0; frame < frames; ++frame)
-        agent = chase::stepAgent(chaseWindow, player, agent, std::cout);
+        agent = chase::stepAgent(chaseWindow, player, agent, std::cout, rule);
 }
 
 // The rule a reader might expect: the angle handed to cos and sin as the radians it is.
@@ -199,6 +203,20 @@ void largestBend(int frames)
     std::cout << largest << '\n';
 }
 
+void fountainPoints(int frames, unsigned int count, unsigned int seed, const particles::Settings& settings,
+                    sf::Vector2f spawnPoint)
+{
+    std::srand(seed);
+    particles::ParticleSystem system(count, settings);
+    system.setSpawnPoint(spawnPoint);
+    for (int frame = 0; frame < frames; ++frame)
+        system.update(frameTime);
+    const sf::VertexArray& points = system.getPoints();
+    std::cout.precision(9); // enough to tell every float from its neighbours
+    for (std::size_t i = 0; i < points.getVertexCount(); ++i)
+        std::cout << points[i].position.x << ' ' << points[i].position.y << ' ' << static_cast<int>(points[i].color.a) << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,6 +228,14 @@ int main(int argc, char** argv)
                   {number(argv[6]), number(argv[7])}, number(argv[8]));
     } else if (verb == "chase" && argc == 7) {
         chaseLines({number(argv[2]), number(argv[3])}, {number(argv[4]), number(argv[5])}, whole(argv[6]));
+    } else if (verb == "chase" && argc == 9) {
+        chaseLines({number(argv[2]), number(argv[3])}, {number(argv[4]), number(argv[5])}, whole(argv[6]),
+                   chase::Rule{number(argv[7]), number(argv[8])});
+    } else if (verb == "fountain-points" && argc == 13) {
+        const particles::Settings settings{number(argv[5]), whole(argv[6]), whole(argv[7]),
+                                           whole(argv[8]),  whole(argv[9]), number(argv[10])};
+        fountainPoints(whole(argv[2]), static_cast<unsigned int>(whole(argv[3])),
+                       static_cast<unsigned int>(std::stoul(argv[4])), settings, {number(argv[11]), number(argv[12])});
     } else if (verb == "chase-in-radians" && argc == 7) {
         chaseInRadians({number(argv[2]), number(argv[3])}, {number(argv[4]), number(argv[5])}, whole(argv[6]));
     } else if (verb == "fountain" && argc >= 4) {
