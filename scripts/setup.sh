@@ -13,6 +13,16 @@ packages=("${test_packages[@]}")
 [ "${SFML_FROM_SOURCE:-OFF}" != ON ] || packages+=("${sfml_source_packages[@]}")
 "$here/scripts/lib/install-missing.sh" "${packages[@]}"
 
+# axe-core, for the page's accessibility audit, from npm at the version its lock file pins, into
+# tests/e2e/axe/node_modules; left as it is while it matches. Debian's npm only where there is
+# none: a Node.js from elsewhere brings its own, which Debian's would conflict with.
+command -v npm >/dev/null || "$here/scripts/lib/install-missing.sh" npm
+axe="$here/tests/e2e/axe"
+if ! npm ls --prefix "$axe" >/dev/null 2>&1; then
+    step "Installing axe-core from npm into $axe/node_modules"
+    npm ci --prefix "$axe" --ignore-scripts --no-audit --no-fund
+fi
+
 [ $# -gt 0 ] || exit 0
 cd "$here"
 step "Configuring and building (CMake preset '$1')"

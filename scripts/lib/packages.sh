@@ -18,8 +18,11 @@ figure_packages=("${display_packages[@]}" python3-matplotlib python3-numpy)
 web_packages=(cmake make git emscripten python3-markdown)
 
 # Testing the page in a browser: Chromium, driven headless by Selenium, and the unit tests built
-# for Node.js with GoogleTest's source.
-web_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium googletest)
+# for Node.js with GoogleTest's source. WebKit, Safari's engine, too: webkit2gtk-driver brings
+# WebKitGTK, whose MiniBrowser Selenium drives on a virtual display. (The accessibility audit's
+# axe-core comes from npm: scripts/setup.sh.)
+web_test_packages=("${web_packages[@]}" "${display_packages[@]}" chromium chromium-driver webkit2gtk-driver
+    python3-selenium googletest)
 
 # Testing, checking and measuring, beside building and running (scripts/setup.sh).
 test_packages=("${run_packages[@]}" "${figure_packages[@]}" "${web_test_packages[@]}" pkg-config dpkg-dev file

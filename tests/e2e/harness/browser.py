@@ -1,5 +1,7 @@
 """The web page in Debian's Chromium, headless, driven by Debian's Selenium: loaded from disk,
-with no server and no network, as a reader opens the file."""
+with no server and no network, as a reader opens the file. Or in WebKit, Safari's engine, as
+WebKitGTK's MiniBrowser on a virtual display."""
+import glob
 import os
 
 from selenium import webdriver
@@ -7,6 +9,9 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.remote.webdriver import WebDriver
+from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
+from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 from harness import until
 
@@ -84,3 +89,46 @@ def chromium(profile):
     for flag in CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]:
         options.add_argument(flag)
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def minibrowser():
+    """WebKitGTK's MiniBrowser, which Debian keeps beside its library rather than on the PATH
+    (/usr/lib/ARCH/webkit2gtk-4.1/, or webkitgtk-6.0/ for the newer API)."""
+    found = [*sorted(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")),
+             *sorted(glob.glob("/usr/lib/*/webkit*gtk-*/MiniBrowser"))]
+    assert found, "no MiniBrowser: scripts/setup.sh installs webkit2gtk-driver"
+    return found[0]
+
+
+class WebKit(WebDriver):
+    """MiniBrowser driven by Debian's WebKitWebDriver, both on the X display `display`; quit()
+    ends the driver too. Selenium's own WebKitGTK driver would start WebKitWebDriver on this
+    process's DISPLAY, which is none of ours."""
+
+    def __init__(self, display, log):
+        options = WebKitOptions()
+        options.binary_location = minibrowser()
+        options.add_argument("--automation")
+        options.capabilities.pop("platform", None)  # no W3C capability: Selenium warns of it
+        self.service = WebKitService("/usr/bin/WebKitWebDriver", log_path=log, env={**os.environ, "DISPLAY": display})
+        self.service.start()  # on a port the system gives, on 127.0.0.1
+        try:
+            super().__init__(command_executor=self.service.service_url, options=options)
+            # Chromium's width, so that both lay the page out alike; not its height: WebKitGTK
+            # paints the whole window in software on a virtual display, and at 2000 pixels tall
+            # it draws fewer than 25 frames a second on two cores.
+            self.set_window_size(1000, 800)
+        except BaseException:
+            self.service.stop()
+            raise
+
+    def quit(self):
+        try:
+            super().quit()
+        finally:
+            self.service.stop()
+
+
+def webkit(display, log=None):
+    """MiniBrowser on the X display named `display` (":N"); the driver's log in the file `log`."""
+    return WebKit(display, log)
