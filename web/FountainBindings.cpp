@@ -4,6 +4,7 @@
 // knobs, and shows the readouts worked out here: the fountain's clock, its frames, and how many
 // points are still in their first life.
 
+#include "PageRandom.hpp"
 #include "ParticleSystem.hpp"
 
 #include <emscripten/emscripten.h>
@@ -64,12 +65,12 @@ struct Run {
     }
 };
 
-particles::Settings settings;        // the program's values until a knob moves
-unsigned int seed = 1;               // rand()'s: 1 is glibc's sequence unseeded
+particles::Settings settings; // the program's values until a knob moves
+unsigned int seed = 1;        // rand()'s: 1 is glibc's sequence unseeded
 unsigned int count = 1000;
-sf::Vector2f spawnPoint = centre;    // until a click or a key moves it
+sf::Vector2f spawnPoint = centre; // until a click or a key moves it
 Run fountain(count, settings);
-std::vector<float> numbers;          // what a call hands JavaScript in bulk
+std::vector<float> numbers; // what a call hands JavaScript in bulk
 std::vector<std::uint8_t> alphas;
 
 } // namespace
@@ -81,7 +82,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sparkfieldSettings(double pull, int slowest, int fastest, int shortestMs, int longestMs,
                                              double fadeSeconds)
 {
-    settings = particles::Settings{static_cast<float>(pull), slowest, fastest, shortestMs, longestMs,
+    settings = particles::Settings{static_cast<float>(pull),       slowest, fastest, shortestMs, longestMs,
                                    static_cast<float>(fadeSeconds)};
 }
 
@@ -170,10 +171,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* sparkfieldAlphas()
 // the nearest and farthest first-life particle from the spawn point in pixels and how many there
 // are, three numbers a frame in sparkfieldPositions() (a frame with none gives -1 for both
 // distances). Returns the frames.
-// It draws from rand() and so leaves it where it is: call it before a restart, which seeds it
-// afresh, never between the live fountain's frames.
+// rand() is set aside meanwhile, so that the live fountain's sequence goes on as it was.
 EMSCRIPTEN_KEEPALIVE int sparkfieldRing(int frames, int size)
 {
+    const RandomSetAside aside;
     std::srand(seed);
     Run run(static_cast<unsigned int>(std::max(size, 0)), settings);
     numbers.assign(static_cast<std::size_t>(std::max(frames, 0)) * 3, 0.f);
@@ -196,6 +197,111 @@ EMSCRIPTEN_KEEPALIVE int sparkfieldRing(int frames, int size)
         numbers[at + 2] = static_cast<float>(run.firstLives);
     }
     return frames;
+}
+
+} // extern "C"
+
+// The particle-lives figure: the first particles of a fountain of its own, from birth to
+// rebirth in frames of 1/60 s, with constants and a seed of their own. Nothing here is the live
+// fountain's: its system, settings, seed and numbers all stay as they are.
+
+namespace {
+
+const unsigned int livesFountainSize = 1000; // sparkfield's: the figure follows the first few of its points
+const std::size_t livesRowSize = 7;
+
+// What the last sparkfieldLives() worked out: a row a followed particle and frame of its first
+// life (particle, frame, x, y, alpha, remaining seconds, seconds since birth), and each one's
+// lifetime in whole milliseconds.
+std::vector<float> livesRows;
+std::vector<int> livesLifetimesMs;
+
+// Frames enough for a particle of the longest lifetime, born in the first, to be born again.
+int framesForLongestLife(const particles::Settings& drawn)
+{
+    const std::int64_t longest = static_cast<std::int64_t>(drawn.longestLifetimeMs) * 1000;
+    return static_cast<int>(longest / fixedFrame.asMicroseconds()) + 2;
+}
+
+void addLivesRow(std::size_t particle, int frame, const sf::Vertex& point, sf::Time remaining, std::int64_t bornWith)
+{
+    const std::int64_t lived = bornWith - remaining.asMicroseconds();
+    const float row[livesRowSize] = {static_cast<float>(particle),
+                                     static_cast<float>(frame),
+                                     point.position.x,
+                                     point.position.y,
+                                     static_cast<float>(point.color.a),
+                                     remaining.asSeconds(),
+                                     static_cast<float>(static_cast<double>(lived) / 1e6)};
+    livesRows.insert(livesRows.end(), row, row + livesRowSize);
+}
+
+} // namespace
+
+extern "C" {
+
+// Particles 0 to `followed` - 1 of a fountain of 1000, sparkfield's, through their first life:
+// srand(seed), the system built with these constants (as sparkfieldSettings() takes them) and its
+// spawn point at the centre, then frames of 1/60 s until each followed particle is born again.
+// The rows go to sparkfieldLivesRows(), the lifetimes to sparkfieldLivesLifetimeMs(). Returns the
+// rows.
+// rand() is set aside meanwhile, so that the live fountain's sequence goes on as it was.
+EMSCRIPTEN_KEEPALIVE int sparkfieldLives(int followed, double chosenSeed, double pull, int slowest, int fastest,
+                                         int shortestMs, int longestMs, double fadeSeconds)
+{
+    particles::Settings chosen;
+    chosen.pull = static_cast<float>(pull);
+    chosen.slowestSpeed = slowest;
+    chosen.fastestSpeed = fastest;
+    chosen.shortestLifetimeMs = shortestMs;
+    chosen.longestLifetimeMs = longestMs;
+    chosen.fadeSeconds = static_cast<float>(fadeSeconds);
+    const RandomSetAside aside;
+    std::srand(static_cast<unsigned int>(chosenSeed));
+    particles::ParticleSystem system(livesFountainSize, chosen);
+    system.setSpawnPoint(centre);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(followed, 0)), system.getParticleCount());
+    const std::int64_t step = fixedFrame.asMicroseconds();
+    std::vector<std::int64_t> remaining(count, 0);
+    std::vector<std::int64_t> bornWith(count, 0);
+    std::vector<std::uint8_t> reborn(count, 0);
+    std::size_t living = count;
+    livesRows.clear();
+    const int frames = framesForLongestLife(system.getSettings());
+    for (int frame = 1; frame <= frames && living > 0; ++frame) {
+        system.update(fixedFrame);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (reborn[i])
+                continue;
+            const sf::Time now = system.getParticle(i).lifetime;
+            // As the live fountain counts first lives: a rebirth gives a fresh lifetime, a frame of
+            // counting down the last one less the step.
+            if (frame > 1 && now.asMicroseconds() != remaining[i] - step) {
+                reborn[i] = 1;
+                --living;
+                continue;
+            }
+            if (frame == 1)
+                bornWith[i] = now.asMicroseconds();
+            remaining[i] = now.asMicroseconds();
+            addLivesRow(i, frame, system.getPoints()[i], now, bornWith[i]);
+        }
+    }
+    livesLifetimesMs.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        livesLifetimesMs[i] = static_cast<int>(bornWith[i] / 1000);
+    return static_cast<int>(livesRows.size() / livesRowSize);
+}
+
+EMSCRIPTEN_KEEPALIVE const float* sparkfieldLivesRows()
+{
+    return livesRows.data();
+}
+
+// A followed particle's lifetime, as it was drawn at its birth, in whole milliseconds.
+EMSCRIPTEN_KEEPALIVE int sparkfieldLivesLifetimeMs(int particle)
+{
+    return livesLifetimesMs.at(static_cast<std::size_t>(particle));
 }
 
 } // extern "C"

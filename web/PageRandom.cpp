@@ -2,26 +2,26 @@
 // emscripten brings, so that the fountain's points draw on the page what they draw on a desktop.
 // The linker takes these before the C library's own.
 
-#include "GlibcRandom.hpp"
+#include "PageRandom.hpp"
 
 #include <cstdlib>
 
-namespace {
-
-glibc::Random generator;
-
-} // namespace
+glibc::Random& pageRandom()
+{
+    static glibc::Random generator;
+    return generator;
+}
 
 extern "C" {
 
 int rand()
 {
-    return generator.next();
+    return pageRandom().next();
 }
 
 void srand(unsigned int seed)
 {
-    generator = glibc::Random(seed);
+    pageRandom() = glibc::Random(seed);
 }
 
 } // extern "C"

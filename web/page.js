@@ -12,13 +12,13 @@ function canvasPoint(canvas, event) {
 }
 
 // A "Try it" of the docs' things to try sets what its link names; "seed=time" asks for the
-// seconds of the clock, a different seed each time.
+// clock's milliseconds, within the seed's 32 bits: a different seed each time.
 function tryLink(link) {
-  return link.replace("seed=time", "seed=" + Math.floor(Date.now() / 1000));
+  return link.replace("seed=time", "seed=" + (Date.now() % 4294967296));
 }
 
 function startPage(wasm) {
-  const figures = [startChase(wasm), startFountain(wasm)];
+  const figures = [startChase(wasm), startFountain(wasm), startLives(wasm), startRadians(wasm), startDistance(wasm)];
   const notes = document.getElementById("link-notes");
 
   // The state after '#' sets the figures: each takes its own settings; the rest, and any value

@@ -16,8 +16,11 @@ WEB = os.path.dirname(os.path.abspath(__file__))
 # figure that takes its place ("" for an animation of what the figure above it already runs).
 LIVE = {
     "chase-path.png": "chase.html",
+    "chase-in-radians.png": "radians.html",
+    "chase-distance.png": "distance.html",
     "boxpair.gif": "",
     "sparkfield-moments.png": "fountain.html",
+    "particle-lives.png": "lives.html",
     "sparkfield.gif": "",
 }
 # The docs' things to try, each by the words it starts with, and what its button on the page does:
@@ -32,7 +35,7 @@ TRIES = (
     ("Seed <code>rand()</code> with the time", 'data-try="gravity=9.28&amp;speeds=50,99&amp;lifetimes=1,4&amp;fade=3&amp;seed=time"'),
 )
 # The scripts, in the order they are defined in.
-SCRIPTS = ("chase.js", "fountain.js", "page.js")
+SCRIPTS = ("chase.js", "fountain.js", "lives.js", "radians.js", "distance.js", "page.js")
 
 
 def read(path):

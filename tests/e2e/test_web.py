@@ -164,3 +164,21 @@ def test_sparkfield_pauses_and_runs_slowly(page):
     end, now = page.script("return [Number(document.getElementById('sparkfield').dataset.age), performance.now()]")
     # A quarter of the time between frames, give or take the frames at either end.
     assert abs((end - start) - 0.25 * (now - clock) / 1000) < 0.05, f"moved {end - start:.3f} s in {(now - clock) / 1000:.3f} s"
+
+
+def test_tab_reaches_every_control_and_both_pictures(page):
+    """With a keyboard alone: Tab, from the top of the page, comes to every button, box, link and
+    picture of the live figures, the chase's and the fountain's pictures among them."""
+    controls = page.script("""
+        return Array.from(document.querySelectorAll("figure.live :is(button, input, select, a[href], canvas, pre)"))
+                    .filter((element) => element.tabIndex >= 0 && !element.disabled)
+                    .map((element) => element.id || element.outerHTML.slice(0, 60));""")
+    reached = set()
+    page.script("document.activeElement.blur(); window.scrollTo(0, 0);")
+    body = page.driver.find_element("css selector", "body")
+    body.send_keys(Keys.TAB)
+    for _ in range(4 * len(controls) + 40):
+        reached.add(page.script("const at = document.activeElement; return at.id || at.outerHTML.slice(0, 60);"))
+        page.actions().send_keys(Keys.TAB).perform()
+    assert {"boxpair", "sparkfield"} <= set(controls)
+    assert set(controls) <= reached, f"not reached by Tab: {sorted(set(controls) - reached)}"
