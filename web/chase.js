@@ -285,32 +285,44 @@ function startChase(wasm) {
     return `rgb(${from.map((c, i) => Math.round(c + (to[i] - c) * t)).join(",")})`;
   }
 
-  function drawArrow(x, y, ux, uy, length) {
+  function drawArrow(into, x, y, ux, uy, length) {
     const [tx, ty] = [x + length * ux, y + length * uy];
-    pen.beginPath();
-    pen.moveTo(x, y);
-    pen.lineTo(tx, ty);
-    pen.moveTo(tx - 5 * ux - 3 * uy, ty - 5 * uy + 3 * ux);
-    pen.lineTo(tx, ty);
-    pen.lineTo(tx - 5 * ux + 3 * uy, ty - 5 * uy - 3 * ux);
-    pen.stroke();
+    into.beginPath();
+    into.moveTo(x, y);
+    into.lineTo(tx, ty);
+    into.moveTo(tx - 5 * ux - 3 * uy, ty - 5 * uy + 3 * ux);
+    into.lineTo(tx, ty);
+    into.lineTo(tx - 5 * ux + 3 * uy, ty - 5 * uy - 3 * ux);
+    into.stroke();
   }
 
+  // The field depends only on the player's corner and the rule: drawn once into a picture of its
+  // own for each, and copied onto the board each frame.
+  const fieldPicture = { canvas: document.createElement("canvas"), drawnFor: "" };
+  fieldPicture.canvas.width = board.width;
+  fieldPicture.canvas.height = board.height;
+
   function drawField(px, py) {
-    // Each step as an arrow of one length from the point it is taken at, coloured by the cosine
-    // between it and the direction to the player: a picture of the numbers the C++ gave.
-    const count = wasm._boxpairStepField(32);
-    const field = new Float32Array(wasm.HEAPF32.buffer, wasm._boxpairNumbers(), count * 4);
-    pen.lineWidth = 1.5;
-    pen.setLineDash([]);
-    for (let i = 0; i < count; i++) {
-      const [x, y, sx, sy] = field.subarray(4 * i, 4 * i + 4);
-      const length = Math.max(Math.hypot(sx, sy), 1e-9);
-      const [ux, uy] = [sx / length, sy / length];
-      const toward = -(ux * (x - px) + uy * (y - py)) / Math.max(Math.hypot(x - px, y - py), 1e-6);
-      pen.strokeStyle = towardColour(toward);
-      drawArrow(x - 7 * ux, y - 7 * uy, ux, uy, 14);
+    const drawnFor = `${px} ${py} ${state(14)} ${state(15)}`;
+    if (fieldPicture.drawnFor !== drawnFor) {
+      fieldPicture.drawnFor = drawnFor;
+      // Each step as an arrow of one length from the point it is taken at, coloured by the
+      // cosine between it and the direction to the player: a picture of the numbers the C++ gave.
+      const into = fieldPicture.canvas.getContext("2d");
+      into.clearRect(0, 0, board.width, board.height);
+      const count = wasm._boxpairStepField(32);
+      const field = new Float32Array(wasm.HEAPF32.buffer, wasm._boxpairNumbers(), count * 4);
+      into.lineWidth = 1.5;
+      for (let i = 0; i < count; i++) {
+        const [x, y, sx, sy] = field.subarray(4 * i, 4 * i + 4);
+        const length = Math.max(Math.hypot(sx, sy), 1e-9);
+        const [ux, uy] = [sx / length, sy / length];
+        const toward = -(ux * (x - px) + uy * (y - py)) / Math.max(Math.hypot(x - px, y - py), 1e-6);
+        into.strokeStyle = towardColour(toward);
+        drawArrow(into, x - 7 * ux, y - 7 * uy, ux, uy, 14);
+      }
     }
+    pen.drawImage(fieldPicture.canvas, 0, 0);
   }
 
   function ray(px, py, theta) {

@@ -24,7 +24,7 @@ function startFountain(wasm) {
   const picture = brush.createImageData(field.width, field.height);
   const ring = $("sparkfield-ring");
   const anchor = $("sparkfield-link");
-  const fountain = { paused: false, frameTimes: [], workTimes: [], browserFrames: 0 };
+  const fountain = { paused: false, frameTimes: [], browserFrames: 0 };
   const knobs = { ...DEFAULTS };
   const inputs = {
     gravity: $("sparkfield-gravity"), slowest: $("sparkfield-slowest"), fastest: $("sparkfield-fastest"),
@@ -154,7 +154,6 @@ function startFountain(wasm) {
     drawRing();
     wasm._sparkfieldRestart(knobs.count);
     fountain.frameTimes = [];
-    fountain.workTimes = [];
     $("sparkfield-frame-time").textContent = "–";
     showKnobs();
     showReadouts();
@@ -338,15 +337,11 @@ function startFountain(wasm) {
       step(elapsed, false);
     drawFountain();
     showReadouts();
-    // The time between the browser's frames, as the readout shows it, and the work of this one,
-    // both programs'.
+    // The time between the browser's frames, as the readout shows it.
     fountain.frameTimes.push(elapsed);
-    fountain.workTimes.push(performance.now() - now);
     if (fountain.frameTimes.length === 30) {
       $("sparkfield-frame-time").textContent = median(fountain.frameTimes);
-      document.body.dataset.workMs = median(fountain.workTimes);
       fountain.frameTimes = [];
-      fountain.workTimes = [];
     }
   }
 

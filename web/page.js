@@ -54,11 +54,27 @@ function startPage(wasm) {
   document.addEventListener("visibilitychange", () => {
     last = performance.now();
   });
+  // The page's own work in a frame, in all and by figure, as medians of 30 frames (the benchmark
+  // reads them).
+  const median = (times) => [...times].sort((a, b) => a - b)[times.length >> 1].toFixed(1);
+  let workTimes = [];
+  let figureTimes = figures.map(() => []);
   function browserFrame(now) {
+    const began = performance.now(); // the frame's time, now, may be some way before this
     const elapsed = Math.max(now - last, 0);
     last = now;
-    for (const figure of figures)
+    figures.forEach((figure, i) => {
+      const started = performance.now();
       figure.frame(elapsed, now);
+      figureTimes[i].push(performance.now() - started);
+    });
+    workTimes.push(performance.now() - began);
+    if (workTimes.length === 30) {
+      document.body.dataset.workMs = median(workTimes);
+      document.body.dataset.workMsByFigure = figureTimes.map(median).join(" ");
+      workTimes = [];
+      figureTimes = figures.map(() => []);
+    }
     requestAnimationFrame(browserFrame);
   }
   requestAnimationFrame((now) => {
