@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Takes the README's picture of the web page: the page in headless Chromium with every overlay
-of the chase on, a few seconds in, scaled to half its size.
+"""Takes the docs' picture of the web page: the chase's live figure in headless Chromium, with its
+overlays on, four seconds in.
     web/picture.py PAGE OUTPUT.png"""
 import io
 import os
@@ -18,14 +18,15 @@ os.environ["WEB_PAGE"] = page_file
 with tempfile.TemporaryDirectory() as profile:
     driver = chromium(profile)
     try:
-        driver.set_window_size(900, 1900)
+        driver.set_window_size(1000, 2000)
         page = Page(driver)
-        for overlay in ("boxpair-field", "boxpair-trail", "boxpair-radians"):
+        for overlay in ("boxpair-field", "boxpair-rays", "boxpair-trail", "boxpair-radians"):
             page.element(overlay).click()
         until(lambda: page.frames() >= 240, "four seconds of the chase")
         page.element("boxpair-pause").click()
-        picture = Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+        figure = page.element("chase-figure")
+        page.script("arguments[0].scrollIntoView()", figure)
+        picture = Image.open(io.BytesIO(figure.screenshot_as_png)).convert("RGB")
     finally:
         driver.quit()
-picture = picture.crop((0, 0, picture.width, min(picture.height, 1800)))
-picture.resize((picture.width // 2, picture.height // 2), Image.LANCZOS).save(output, optimize=True)
+picture.save(output, optimize=True)
