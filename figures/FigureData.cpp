@@ -214,7 +214,8 @@ void fountainPoints(int frames, unsigned int count, unsigned int seed, const par
     const sf::VertexArray& points = system.getPoints();
     std::cout.precision(9); // enough to tell every float from its neighbours
     for (std::size_t i = 0; i < points.getVertexCount(); ++i)
-        std::cout << points[i].position.x << ' ' << points[i].position.y << ' ' << static_cast<int>(points[i].color.a) << '\n';
+        std::cout << points[i].position.x << ' ' << points[i].position.y << ' ' << static_cast<int>(points[i].color.a)
+                  << '\n';
 }
 
 } // namespace

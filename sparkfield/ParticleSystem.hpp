@@ -40,7 +40,7 @@ struct Settings {
 // born again. All storage is sized at construction, so update() and draw() never allocate.
 class ParticleSystem : public sf::Drawable, public sf::Transformable {
 public:
-    explicit ParticleSystem(unsigned int count, const Settings& settings = Settings{});
+    explicit ParticleSystem(unsigned int count, const Settings& chosen = Settings{});
 
     // Only particles born from now on start here; living ones keep their course.
     void setSpawnPoint(sf::Vector2f position);

@@ -11,10 +11,10 @@ Random::Random(unsigned int seed)
     for (std::size_t i = 1; i < degree; ++i) {
         const std::int64_t high = word / 127773;
         const std::int64_t low = word % 127773;
-        std::int64_t next = 16807 * low - 2836 * high;
-        if (next < 0)
-            next += 2147483647;
-        word = static_cast<std::int32_t>(next);
+        std::int64_t product = 16807 * low - 2836 * high;
+        if (product < 0)
+            product += 2147483647;
+        word = static_cast<std::int32_t>(product);
         state[i] = static_cast<std::uint32_t>(word);
     }
     for (std::size_t i = 0; i < 10 * degree; ++i)

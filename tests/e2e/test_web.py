@@ -96,10 +96,15 @@ def test_runs_no_more_than_60_frames_a_second(page):
 def test_sparkfield_opens_a_ring_of_a_thousand_points_at_50_to_99_pixels_a_second(page):
     """Read together with the time the fountain has been moved by, which is the page's own: every
     lit point lies between 50 and 99 pixels a second out from the centre, give or take the pull."""
-    page.element("sparkfield-restart").click()
-    # From 0.8 s on, the ring is wide enough that few of the thousand points share a pixel.
-    lit, age = until(lambda: (seen := page.lit_pixels())[1] >= 0.8 and seen, "the fountain to be 0.8 s old")
-    assert age < 1.5, "the machine is too slow to see the ring"
+    # From 0.8 s on, the ring is wide enough that few of the thousand points share a pixel; from
+    # 1 s on, the first points are born again at the centre. A busy machine may draw no frame in
+    # between: then the fountain starts again.
+    for _ in range(5):
+        page.element("sparkfield-restart").click()
+        lit, age = until(lambda: (seen := page.lit_pixels())[1] >= 0.8 and seen, "the fountain to be 0.8 s old")
+        if age < 1:
+            break
+    assert age < 1, "the machine is too slow to see the ring: no frame drawn between 0.8 and 1 s, five times"
     assert len(lit) >= 800, f"{len(lit)} points lit"
     distances = [math.dist((x + 0.5, y + 0.5), (300, 200)) for x, y, _ in lit]
     pull = 9.28 * age * age

@@ -17,8 +17,10 @@ TEST(GlibcRandom, DrawsWhatGlibcsRandDrawsAfterAnySeed)
         std::srand(seed);
         glibc::Random generator(seed);
         int differences = 0;
-        for (int i = 0; i < 2000000; ++i)
-            differences += generator.next() != std::rand();
+        for (int i = 0; i < 2000000; ++i) {
+            if (generator.next() != std::rand())
+                ++differences;
+        }
         EXPECT_EQ(differences, 0);
     }
 #endif
