@@ -143,6 +143,30 @@ TEST(ParticleBirth, AParticleWhoseLifetimeReachesExactlyZeroIsBornAgain)
     EXPECT_EQ(system.getPoints()[0].color.a, reborn.alpha);
 }
 
+// The test is "used up", at zero or below: a microsecond left is still life, and the point keeps
+// its course.
+TEST(ParticleBirth, AParticleWithAMicrosecondLeftIsNotBornAgain)
+{
+    ParticleSystem system = bornAt(centre, 1);
+    const sf::Time lifetime = system.getParticle(0).lifetime;
+    const sf::Vector2f velocity = system.getParticle(0).velocity;
+
+    system.update(lifetime - sf::microseconds(1));
+
+    EXPECT_EQ(system.getParticle(0).lifetime, sf::microseconds(1));
+    EXPECT_NE(system.getParticle(0).velocity, velocity) << "only fallen further, not drawn anew";
+    EXPECT_GT(std::hypot(positionOf(system, 0).x - centre.x, positionOf(system, 0).y - centre.y), 40.f);
+}
+
+// A system never given a spawn point bears its particles at the origin.
+TEST(ParticleBirth, WithoutASpawnPointParticlesAreBornAtTheOrigin)
+{
+    ParticleSystem system(10);
+    system.update(sf::Time::Zero);
+    for (std::size_t i = 0; i < system.getParticleCount(); ++i)
+        EXPECT_TRUE(sameBits(positionOf(system, i), sf::Vector2f(0.f, 0.f))) << "particle " << i;
+}
+
 TEST(ParticleBirth, AnOverdueParticleIsBornAgainWithAFreshPositiveLifetime)
 {
     ParticleSystem system = bornAt(centre);
@@ -335,16 +359,18 @@ TEST(ParticleSettings, EmptyOrReversedRangesDrawOneValue)
     settings.fastestSpeed = 60;
     settings.shortestLifetimeMs = 0;
     settings.longestLifetimeMs = -5;
-    settings.fadeSeconds = 0.f;
-    ParticleSystem system(3, settings);
+    for (const float fadeSeconds : {0.f, -1.f}) {
+        settings.fadeSeconds = fadeSeconds;
+        ParticleSystem system(3, settings);
 
-    for (int frame = 0; frame < 2; ++frame)
-        system.update(sf::milliseconds(16));
+        for (int frame = 0; frame < 2; ++frame)
+            system.update(sf::milliseconds(16));
 
-    for (std::size_t i = 0; i < system.getParticleCount(); ++i) {
-        const sf::Vector2f velocity = system.getParticle(i).velocity - system.getParticle(i).acceleration * 0.016f;
-        EXPECT_NEAR(std::hypot(velocity.x, velocity.y), 80.f, 0.001f);
-        EXPECT_EQ(system.getParticle(i).lifetime, sf::milliseconds(1));
-        EXPECT_EQ(system.getPoints()[i].color.a, 255);
+        for (std::size_t i = 0; i < system.getParticleCount(); ++i) {
+            const sf::Vector2f velocity = system.getParticle(i).velocity - system.getParticle(i).acceleration * 0.016f;
+            EXPECT_NEAR(std::hypot(velocity.x, velocity.y), 80.f, 0.001f);
+            EXPECT_EQ(system.getParticle(i).lifetime, sf::milliseconds(1));
+            EXPECT_EQ(system.getPoints()[i].color.a, 255) << "a fade over " << fadeSeconds << " s";
+        }
     }
 }
