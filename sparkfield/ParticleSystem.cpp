@@ -18,11 +18,12 @@ float secondsOf(std::int64_t microseconds)
 }
 
 // Settings whose ranges are reversed draw a range of one value, lifetimes are at least a
-// millisecond and the fade time is above zero: rand() % 0 would be undefined, and a point born
-// dead, or a fade over no time or less, would give an alpha from a negative ratio.
+// millisecond and a fade time below zero (or not a number) is a millisecond: rand() % 0 would be
+// undefined, and a point born dead, or a fade over less than no time, would give an alpha from a
+// negative ratio. A fade over no time keeps a point opaque to its end.
 Settings drawable(Settings settings)
 {
-    if (!(settings.fadeSeconds > 0.f))
+    if (!(settings.fadeSeconds >= 0.f))
         settings.fadeSeconds = 0.001f;
     settings.fastestSpeed = std::max(settings.fastestSpeed, settings.slowestSpeed);
     settings.shortestLifetimeMs = std::max(settings.shortestLifetimeMs, 1);

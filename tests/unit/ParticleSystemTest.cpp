@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -352,6 +353,21 @@ TEST(ParticleSettings, SetTheSpeedLifetimePullAndFadeWithoutChangingTheDraws)
 
 // Ranges given the wrong way round, lifetimes of none and a fade over no time draw one speed, live
 // a millisecond and stay opaque, rather than divide by zero or fade from a negative share.
+// With half of its one millisecond left, a point fading over no time is still opaque; one whose
+// fade time is below zero fades over a millisecond, and is half gone.
+TEST(ParticleSettings, AFadeOverNoTimeIsOpaqueToTheEndAndOneBelowZeroTakesAMillisecond)
+{
+    particles::Settings settings;
+    settings.shortestLifetimeMs = settings.longestLifetimeMs = 1;
+    for (const auto& [fadeSeconds, alpha] : {std::pair(0.f, 255), std::pair(-1.f, 127)}) {
+        settings.fadeSeconds = fadeSeconds;
+        ParticleSystem system = ParticleSystem(1, settings);
+        system.update(sf::Time::Zero);
+        system.update(sf::microseconds(500));
+        EXPECT_EQ(system.getPoints()[0].color.a, alpha) << "a fade over " << fadeSeconds << " s";
+    }
+}
+
 TEST(ParticleSettings, EmptyOrReversedRangesDrawOneValue)
 {
     particles::Settings settings;
