@@ -8,6 +8,7 @@ import subprocess
 
 import pytest
 
+from harness.browser import Page, chromium
 from harness.places import KINDS, NAMES, WINE_SETTINGS
 from harness.programs import PROGRAMS
 from harness.runs import Run
@@ -76,3 +77,16 @@ def start(place):
 @pytest.fixture
 def run(start, program):
     return start(program)
+
+
+# The web page's tests: one Chromium a module, and the page opened afresh for each test.
+@pytest.fixture(scope="module")
+def browser(tmp_path_factory):
+    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
+    yield driver
+    driver.quit()
+
+
+@pytest.fixture
+def page(browser):
+    return Page(browser)

@@ -8,22 +8,10 @@ import pytest
 from selenium.webdriver.common.keys import Keys
 
 from harness import until
-from harness.browser import Page, chromium, page_file
+from harness.browser import page_file
 from harness.chase import player_positions
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
-
-
-@pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
-    yield driver
-    driver.quit()
-
-
-@pytest.fixture
-def page(browser):
-    return Page(browser)
 
 
 def native_lines(count):

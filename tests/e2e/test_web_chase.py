@@ -8,23 +8,11 @@ import pytest
 from selenium.webdriver.common.keys import Keys
 
 from harness import until
-from harness.browser import Page, chromium, page_file
+from harness.browser import Page, page_file
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
 
 READOUTS = ("boxpair-theta", "boxpair-phi", "boxpair-step", "boxpair-distance", "boxpair-ray")
-
-
-@pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
-    yield driver
-    driver.quit()
-
-
-@pytest.fixture
-def page(browser):
-    return Page(browser)
 
 
 def opened_at(browser, link):

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from harness import until
-from harness.browser import Page, chromium, page_file
+from harness.browser import page_file
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
 
@@ -17,18 +17,6 @@ PLAYER = (120, 60)
 START = (340, 200)
 WINDOW = np.array([800, 600], dtype=np.float32)
 CENTRE = np.array([400, 300], dtype=np.float32)
-
-
-@pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
-    yield driver
-    driver.quit()
-
-
-@pytest.fixture
-def page(browser):
-    return Page(browser)
 
 
 def figure_data(*arguments):

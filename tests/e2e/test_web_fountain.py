@@ -11,7 +11,7 @@ import pytest
 from selenium.webdriver.common.keys import Keys
 
 from harness import until
-from harness.browser import Page, chromium, page_file
+from harness.browser import page_file
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
 
@@ -19,18 +19,6 @@ pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page
 READOUTS = """return ["sparkfield-frame", "sparkfield-clock", "sparkfield-first-lives", "sparkfield-particles",
                       "sparkfield-frame-time", "sparkfield-spawn"].map((id) => document.getElementById(id).textContent)
                      .concat([document.getElementById("sparkfield").dataset.age]);"""
-
-
-@pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
-    yield driver
-    driver.quit()
-
-
-@pytest.fixture
-def page(browser):
-    return Page(browser)
 
 
 def float32(number):

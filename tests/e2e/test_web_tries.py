@@ -6,7 +6,7 @@ import os
 import pytest
 
 from harness import until
-from harness.browser import Page, chromium, page_file
+from harness.browser import page_file
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
 
@@ -48,18 +48,6 @@ FOUNTAIN_FRAMES = """
         seen.push({ys, distances, firstLives: Number(document.getElementById("sparkfield-first-lives").textContent)});
     }
     return seen;"""
-
-
-@pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = chromium(tmp_path_factory.mktemp("chromium-profile"))
-    yield driver
-    driver.quit()
-
-
-@pytest.fixture
-def page(browser):
-    return Page(browser)
 
 
 def try_button(page, words):
