@@ -457,11 +457,7 @@ function startChase(wasm) {
 
   // --- buttons and the loop ---------------------------------------------------------------------
 
-  const pauseChase = byId("boxpair-pause");
-  pauseChase.addEventListener("click", () => {
-    chase.paused = !chase.paused;
-    pauseChase.textContent = chase.paused ? "Resume" : "Pause";
-  });
+  const pauseChase = pauseButton(byId("boxpair-pause"), chase);
   byId("boxpair-step-frame").addEventListener("click", () => {
     chase.paused = true;
     pauseChase.textContent = "Resume";

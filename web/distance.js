@@ -221,11 +221,7 @@ function startDistance(wasm) {
     canvas.dataset.frame = frame;
   }
 
-  const pause = $("distance-pause");
-  pause.addEventListener("click", () => {
-    state.paused = !state.paused;
-    pause.textContent = state.paused ? "Resume" : "Pause";
-  });
+  pauseButton($("distance-pause"), state);
 
   // --- The loop ---------------------------------------------------------------------------------
   // Once a frame, whether the chase above has another rule or start; worked out again then, but

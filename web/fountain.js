@@ -197,14 +197,10 @@ function startFountain(wasm) {
   $("sparkfield-centre").addEventListener("click", () => placeSpawnPoint(WIDTH / 2, HEIGHT / 2));
   $("sparkfield-restart").addEventListener("click", restartFountain);
   $("sparkfield-fixed").addEventListener("change", describe);
-  const pauseButton = $("sparkfield-pause");
-  pauseButton.addEventListener("click", () => {
-    fountain.paused = !fountain.paused;
-    pauseButton.textContent = fountain.paused ? "Resume" : "Pause";
-  });
+  const pauseControl = pauseButton($("sparkfield-pause"), fountain);
   $("sparkfield-step-frame").addEventListener("click", () => {
     fountain.paused = true;
-    pauseButton.textContent = "Resume";
+    pauseControl.textContent = "Resume";
     step(1000 / 60, true);
     showReadouts();
     drawFountain();

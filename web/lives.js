@@ -325,11 +325,7 @@ function startLives(wasm) {
     $("lives-note").textContent = "";
     recompute();
   });
-  const pauseButton = $("lives-pause");
-  pauseButton.addEventListener("click", () => {
-    state.paused = !state.paused;
-    pauseButton.textContent = state.paused ? "Resume" : "Pause";
-  });
+  pauseButton($("lives-pause"), state);
 
   function frame(elapsed) {
     if (!state.paused) {

@@ -17,6 +17,16 @@ function tryLink(link) {
   return link.replace("seed=time", "seed=" + (Date.now() % 4294967296));
 }
 
+// A figure's Pause button: it pauses and resumes the figure whose state it is given, and says
+// which it will do next. Returns the button.
+function pauseButton(button, figure) {
+  button.addEventListener("click", () => {
+    figure.paused = !figure.paused;
+    button.textContent = figure.paused ? "Resume" : "Pause";
+  });
+  return button;
+}
+
 function startPage(wasm) {
   const figures = [startChase(wasm), startFountain(wasm), startLives(wasm), startRadians(wasm), startDistance(wasm)];
   const notes = document.getElementById("link-notes");

@@ -255,11 +255,7 @@ function startRadians(wasm) {
     Object.assign(knobs, DEFAULTS);
     redo();
   });
-  const pause = $("radians-pause");
-  pause.addEventListener("click", () => {
-    state.paused = !state.paused;
-    pause.textContent = state.paused ? "Resume" : "Pause";
-  });
+  pauseButton($("radians-pause"), state);
 
   // A drag on the picture puts the agent's start there, its square kept whole in the window.
   function placeStart(event) {
