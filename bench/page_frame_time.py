@@ -37,7 +37,7 @@ with tempfile.TemporaryDirectory() as profile:
     try:
         page = Page(driver)
         for overlay in OVERLAYS:
-            page.element(overlay).click()
+            page.show(overlay)
         work, between = measure(page)
         print(f"page, every live figure and overlay on: work {work:.1f} ms a frame, {between:.1f} ms between frames "
               "(goal: under 16.7)")

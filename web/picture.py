@@ -21,7 +21,7 @@ with tempfile.TemporaryDirectory() as profile:
         driver.set_window_size(1000, 2000)
         page = Page(driver)
         for overlay in ("boxpair-field", "boxpair-rays", "boxpair-trail", "boxpair-radians"):
-            page.element(overlay).click()
+            page.show(overlay)
         until(lambda: page.frames() >= 240, "four seconds of the chase")
         page.element("boxpair-pause").click()
         figure = page.element("chase-figure")

@@ -132,10 +132,21 @@ def test_pause_one_frame_restart_readouts_and_overlays(page):
     colours = "const d = document.getElementById('boxpair').getContext('2d').getImageData(0, 0, 800, 600).data;" \
               "const seen = new Set(); for (let i = 0; i < d.length; i += 4) seen.add(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);" \
               "return [...seen];"
-    # Only the squares on black, in red and blue (their edges blended where they fall between pixels).
-    assert all(c.split(",")[1] == "0" for c in page.script(colours)), "overlays shown at the start"
+    # The docs' picture at the start: the field of steps, the rays and the trail, and no second
+    # agent; with them cleared, only the squares on black, in red and blue (their edges blended
+    # where they fall between pixels).
+    shown = {box: page.element(box).is_selected() for box in ("boxpair-field", "boxpair-rays", "boxpair-trail",
+                                                              "boxpair-radians", "boxpair-map")}
+    assert shown == {"boxpair-field": True, "boxpair-rays": True, "boxpair-trail": True, "boxpair-radians": False,
+                     "boxpair-map": False}
+    assert any(int(c.split(",")[1]) > 150 and int(c.split(",")[0]) < 100 for c in page.script(colours)), \
+        "no green steps or rays at the start"
+    for overlay in ("boxpair-field", "boxpair-rays", "boxpair-trail"):
+        page.show(overlay, False)
+    page.element("boxpair-step-frame").click()
+    assert all(c.split(",")[1] == "0" for c in page.script(colours)), "overlays shown once cleared"
     for overlay in ("boxpair-field", "boxpair-radians"):
-        page.element(overlay).click()
+        page.show(overlay)
     page.element("boxpair-pause").click()  # runs again
     page.wait_frames(60)
     seen = set(page.script(colours))

@@ -96,7 +96,7 @@ def test_the_distance_figure_tells_the_docs_events_and_follows_the_main_chases_r
 
 
 def test_the_main_chases_map_gives_each_start_the_native_first_overlap(page):
-    page.element("boxpair-map").click()
+    page.show("boxpair-map")
     until(lambda: "starts meet the player" in page.element("boxpair-map-status").text, "the map to be worked out")
     assert first_overlap(native_path(START)) == 108
     # The map's starts are the middles of 10-pixel cells; boxpair's own start, (340, 200), is the

@@ -42,6 +42,12 @@ class Page:
     def element(self, name):
         return self.driver.find_element(By.ID, name)
 
+    def show(self, overlay, shown=True):
+        """Ticks the check box `overlay`, or clears it, as a reader's click would."""
+        box = self.element(overlay)
+        if box.is_selected() != shown:
+            box.click()
+
     def lines(self):
         return self.element("boxpair-output").text.splitlines()
 
