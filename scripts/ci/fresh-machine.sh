@@ -59,6 +59,13 @@ if [ -n "${FETCHCONTENT_SOURCE_DIR_SFML:-}" ]; then
     cp -r "$FETCHCONTENT_SOURCE_DIR_SFML" "$root/root/sfml-source"
     settings+=" FETCHCONTENT_SOURCE_DIR_SFML=/root/sfml-source"
 fi
+# This machine may reach the npm registry through a proxy of its own certificate authority, which
+# its certificate store holds and a fresh install's does not: Node.js in the install trusts this
+# machine's authorities too, as a machine on the same network would.
+if [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+    cp /etc/ssl/certs/ca-certificates.crt "$root/root/this-machines-certificates.crt"
+    settings+=" NODE_EXTRA_CA_CERTS=/root/this-machines-certificates.crt npm_config_cafile=/root/this-machines-certificates.crt"
+fi
 step "scripts/test.sh"
 (inside "$settings scripts/test.sh") &
 run_pid=$!
