@@ -18,10 +18,15 @@ figure_packages=("${display_packages[@]}" python3-matplotlib python3-numpy)
 web_packages=(cmake make git emscripten python3-markdown)
 
 # Testing the page in a browser: Chromium, driven headless by Selenium, and the unit tests built
-# for Node.js with GoogleTest's source. WebKit, Safari's engine, too: webkit2gtk-driver brings
-# WebKitGTK, whose MiniBrowser Selenium drives on a virtual display. (The accessibility audit's
-# axe-core comes from npm: scripts/setup.sh.)
-web_test_packages=("${web_packages[@]}" "${display_packages[@]}" chromium chromium-driver webkit2gtk-driver
+# for Node.js with GoogleTest's source. WebKit, Safari's engine, too: its WebDriver brings
+# WebKitGTK, whose MiniBrowser Selenium drives on a virtual display; Debian 12 and 13 call it
+# webkit2gtk-driver, later releases webkitgtk-webdriver. (The accessibility audit's axe-core
+# comes from npm: scripts/setup.sh.)
+case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" in
+    bookworm | trixie) webkit_driver=webkit2gtk-driver ;;
+    *) webkit_driver=webkitgtk-webdriver ;;
+esac
+web_test_packages=("${web_packages[@]}" "${display_packages[@]}" chromium chromium-driver "$webkit_driver"
     python3-selenium googletest)
 
 # Testing, checking and measuring, beside building and running (scripts/setup.sh).

@@ -102,7 +102,7 @@ def minibrowser():
     (/usr/lib/ARCH/webkit2gtk-4.1/, or webkitgtk-6.0/ for the newer API)."""
     found = [*sorted(glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")),
              *sorted(glob.glob("/usr/lib/*/webkit*gtk-*/MiniBrowser"))]
-    assert found, "no MiniBrowser: scripts/setup.sh installs webkit2gtk-driver"
+    assert found, "no MiniBrowser: scripts/setup.sh installs WebKit's WebDriver, which brings it"
     return found[0]
 
 
