@@ -48,8 +48,11 @@ def test_held_arrow_keys_move_the_blue_square_5_pixels_a_frame_and_every_line_fo
     lines = page.lines()
     assert len(lines) == page.frames(), "lines lost"
     (x, y), = player_positions(lines)  # every line is the rule's step for where the keys put the player
-    # Two keys pressed a frame apart may act for one frame more or less than each other.
-    assert abs((x - 120) - (y - 60)) <= 5 and x - 120 >= 5 * 28 and x % 5 == 0, f"the blue square stands at ({x}, {y})"
+    # The two presses, and the two releases, each reach the page between browser frames, and a
+    # browser frame may run up to three of boxpair's frames to catch up after a slow one: the two
+    # keys may act for up to three frames more or less than each other at each end.
+    assert abs((x - 120) - (y - 60)) <= 5 * 6 and x - 120 >= 5 * 28 and x % 5 == 0, \
+        f"the blue square stands at ({x}, {y})"
     assert page.script("return [Module._boxpairState(0), Module._boxpairState(1)]") == [x, y]
 
 
