@@ -9,18 +9,16 @@ import pytest
 from harness import until
 from harness.pictures import BLUE, RED
 from harness.places import Place
-from harness.programs import BOXPAIR, PROGRAMS
+from harness.programs import BOXPAIR, FAILURE_LINES, PROGRAMS
 from harness.runs import Run
 
 SCREEN = "1024x768"
 XVFB = ("Xvfb", "-screen", "0", f"{SCREEN}x24")
-DEPTH = "the display offers no colour depth an OpenGL window can use ({} bits)"
 DISPLAYS = {  # server, the refusal both programs must give (none: they work), environment
-    "no-glx": (XVFB + ("-extension", "GLX"), "the display has no OpenGL (GLX) support", {}),
-    "depth-8": (("Xvfb", "-screen", "0", f"{SCREEN}x8"), DEPTH.format(8), {}),
-    "depth-15": (("Xvfb", "-screen", "0", f"{SCREEN}x15"), DEPTH.format(15), {}),
-    "refused-context": (XVFB, "the display refused an OpenGL context (indirect rendering is off on this X server; "
-                              "is this a remote display?)", {"LIBGL_ALWAYS_INDIRECT": "1"}),
+    "no-glx": (XVFB + ("-extension", "GLX"), FAILURE_LINES["no glx"], {}),
+    "depth-8": (("Xvfb", "-screen", "0", f"{SCREEN}x8"), FAILURE_LINES["depth"].format(8), {}),
+    "depth-15": (("Xvfb", "-screen", "0", f"{SCREEN}x15"), FAILURE_LINES["depth"].format(15), {}),
+    "refused-context": (XVFB, FAILURE_LINES["refused context"], {"LIBGL_ALWAYS_INDIRECT": "1"}),
     "depth-16": (("Xvfb", "-screen", "0", f"{SCREEN}x16"), None, {}),
     "vnc-depth-16": (("Xvnc", "-depth", "16", "-geometry", SCREEN, "-SecurityTypes", "None", "-rfbport", "-1"), None, {}),
 }
@@ -55,7 +53,7 @@ def test_a_program_on_a_display(on_server, kind, program, ending):
     if refusal is not None:
         ended = subprocess.run(place.command(program), capture_output=True, text=True, timeout=30,
                                env={**os.environ, "DISPLAY": place.display, **environment})
-        assert (ended.returncode, ended.stdout, ended.stderr) == (1, "", f"{program.name}: cannot open a window: {refusal}\n")
+        assert (ended.returncode, ended.stdout, ended.stderr) == (1, "", f"{program.name}: {refusal}\n")
         return
     run = Run(place, program, environment=environment)
     assert run.size() == program.size
@@ -81,4 +79,4 @@ def test_boxpair_when_its_lines_cannot_be_written(on_server, output, reason):
         return
     _, err = process.communicate(timeout=30)
     assert process.returncode == 1
-    assert [line for line in err.splitlines() if "write" in line] == [f"boxpair: cannot write to standard output: {reason}"]
+    assert [line for line in err.splitlines() if "write" in line] == [f"boxpair: {FAILURE_LINES['unwritable'].format(reason)}"]

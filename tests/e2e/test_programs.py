@@ -1,6 +1,8 @@
 """What both programs do alike wherever they run: the window, its picture at any size, the ways
 to end it, and a start with nothing to open a window on."""
+import gzip
 import os
+import re
 import subprocess
 import time
 
@@ -9,7 +11,7 @@ from PIL import Image
 
 from harness import until
 from harness.pictures import assert_shows_its_picture, farthest_lit, fountain_around, lit_pixels
-from harness.programs import BOXPAIR, ROOT, SPARKFIELD
+from harness.programs import BOXPAIR, FAILURE_LINES, ROOT, SPARKFIELD
 
 
 def test_opens_its_window_with_its_title_and_size(run, program):
@@ -62,10 +64,10 @@ def test_ignores_its_arguments(start, program):
 
 @pytest.mark.places("bare", "package")
 def test_fails_with_one_line_and_status_one_where_no_window_can_open(place, program):
-    for display, reason in (("", "no display available (is DISPLAY set?)"), (":9999", 'cannot connect to display ":9999"')):
+    for display, reason in (("", FAILURE_LINES["no display"]), (":9999", FAILURE_LINES["unreachable display"].format(":9999"))):
         ended = subprocess.run(place.command(program), capture_output=True, text=True, timeout=30,
                                env={**os.environ, "DISPLAY": display})
-        assert (ended.returncode, ended.stdout, ended.stderr) == (1, "", f"{program.name}: cannot open a window: {reason}\n")
+        assert (ended.returncode, ended.stdout, ended.stderr) == (1, "", f"{program.name}: {reason}\n")
 
 
 @pytest.mark.places("bare", "package")
@@ -101,3 +103,28 @@ def test_capture_script_saves_a_picture_and_an_animation_of_a_window(place, tmp_
         with Image.open(output) as picture:
             assert picture.size == SPARKFIELD.size and fountain_around(picture.convert("RGB"), 300, 200)
             assert getattr(picture, "n_frames", 1) == (30 if output.suffix == ".gif" else 1)
+
+
+def as_pattern(failure_line):
+    """A line of FAILURE_LINES as a pattern: what "{}" and "(...)" stand for, any words."""
+    return re.escape(failure_line).replace(re.escape("{}"), ".+").replace(re.escape("..."), ".+")
+
+
+@pytest.mark.places("package")
+def test_its_manual_page_gives_the_statuses_and_lines_it_ends_with(place, program):
+    """The installed page's EXIT STATUS lists 0 and 1, no more, and quotes each line the program
+    can end with (whole, or the part the system does not fill in), and no line it cannot."""
+    page_file = os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
+    with gzip.open(page_file, "rt", encoding="utf-8") as page:
+        section = page.read().split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
+    assert re.findall(r"^\.TP\n\.B (\S+)$", section, re.M) == ["0", "1"]
+    own = {name: line for name, line in FAILURE_LINES.items() if name != "unwritable" or program.prints_steps}
+    listed = set()
+    for quoted in re.findall(r'^\.IR? "([^"]+)"', section, re.M):
+        if quoted.startswith(f"{program.name}: "):
+            found = [name for name, line in own.items() if re.fullmatch(as_pattern(line), quoted[len(program.name) + 2:])]
+        else:
+            found = [name for name, line in own.items() if quoted in line]
+        assert found, f"the page quotes {quoted!r}, which {program.name} never writes"
+        listed.update(found)
+    assert listed == set(own), f"the page leaves out {sorted(set(own) - listed)}"

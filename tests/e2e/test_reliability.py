@@ -11,7 +11,7 @@ import pytest
 
 from harness.chase import line, player_positions, step
 from harness.pictures import BLUE, assert_fountain_settles_around, assert_shows_its_picture, square
-from harness.programs import BOXPAIR, SPARKFIELD
+from harness.programs import BOXPAIR, FAILURE_LINES, SPARKFIELD
 
 pytestmark = pytest.mark.places("bare")
 
@@ -117,7 +117,7 @@ def test_ends_plainly_when_the_display_server_dies(start, place, program, when):
     place.disconnect()  # the test's own connection would die with the server
     place.server.stop(kill=True)
     run.assert_exits_with(1)
-    assert run.errors().splitlines()[-1:] == [f"{program.name}: lost the connection to the display; exiting"]
+    assert run.errors().splitlines()[-1:] == [f"{program.name}: {FAILURE_LINES['display lost']}"]
 
 
 def test_ends_plainly_when_another_client_destroys_its_window(run, place, program):
@@ -126,5 +126,5 @@ def test_ends_plainly_when_another_client_destroys_its_window(run, place, progra
     run.window.destroy()
     place.connection.sync()
     run.assert_exits_with(1)
-    assert re.fullmatch(rf"{program.name}: the display reported an error \(.+\); exiting",
+    assert re.fullmatch(re.escape(f"{program.name}: {FAILURE_LINES['display error']}").replace(r"\.\.\.", ".+"),
                         run.errors().splitlines()[-1]), run.errors()

@@ -26,6 +26,22 @@ PROGRAMS = [Program("sparkfield", "Particles", (600, 400), "fountain", False, No
             Program("boxpair", "Chase AI", (800, 600), "squares", True, "Escape")]
 SPARKFIELD, BOXPAIR = PROGRAMS
 
+# What a program writes on standard error, after "NAME: ", as it ends with status 1: each test
+# of such an ending holds the program to its line here, and each manual page must list them.
+# "{}" is what the moment fills in (a display's name, a colour depth, the system's reason),
+# "(...)" the display's own words. The last is boxpair's alone: only it prints.
+FAILURE_LINES = {
+    "no display": "cannot open a window: no display available (is DISPLAY set?)",
+    "unreachable display": 'cannot open a window: cannot connect to display "{}"',
+    "no glx": "cannot open a window: the display has no OpenGL (GLX) support",
+    "depth": "cannot open a window: the display offers no colour depth an OpenGL window can use ({} bits)",
+    "refused context": "cannot open a window: the display refused an OpenGL context (indirect rendering is off on "
+                       "this X server; is this a remote display?)",
+    "display lost": "lost the connection to the display; exiting",
+    "display error": "the display reported an error (...); exiting",
+    "unwritable": "cannot write to standard output: {}",
+}
+
 # Two numbers as the output stream writes floats by default ("-1.19692", "2", "1.5e-05").
 NUMBER = r"-?\d+(?:\.\d*[1-9])?(?:e[-+]\d+)?"
 STEP_LINE = re.compile(f"^{NUMBER} {NUMBER}$")
