@@ -421,13 +421,13 @@ def write_if_changed(target, data, executable):
     return 1
 
 
-def run_logged(command, log, timeout, cwd=TREE, env=None):
+def run_logged(command, log, timeout, cwd=None, env=None):
     """Runs a command in a process group of its own, its output to LOG; 'passed', 'failed' or
     'timeout' (the whole group ended then, by its id)."""
     with open(log, "ab") as out:
         out.write(f"$ {' '.join(map(str, command))}\n".encode())
         out.flush()
-        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
+        process = subprocess.Popen(command, cwd=cwd or TREE, env=env, stdout=out, stderr=subprocess.STDOUT,
                                    stdin=subprocess.DEVNULL, start_new_session=True)
         try:
             return "passed" if process.wait(timeout=max(timeout, 1)) == 0 else "failed"
@@ -445,7 +445,7 @@ def configure_and_build():
         step("Configuring the scratch copy's release build (build/mutants/tree/build/release)")
         if run_logged(["cmake", "--preset", "release", "-DBUILD_BENCHMARKS=OFF"], WORK / "configure.log", 900) != "passed":
             fail(f"could not configure the scratch build: {WORK / 'configure.log'}")
-    step("Building the scratch copy")
+    step(f"Building {NATIVE.relative_to(HERE)}")
     for log in (WORK / "build.log", WORK / "web.log"):
         log.unlink(missing_ok=True)
     if build_native(1800) != "passed":
@@ -496,7 +496,7 @@ class Tests:
         for setting in properties.get("ENVIRONMENT", []):
             key, _, value = setting.partition("=")
             environment[key] = value
-        result = run_logged(argv + arguments, log, timeout, cwd=properties.get("WORKING_DIRECTORY", TREE),
+        result = run_logged(argv + arguments, log, timeout, cwd=properties.get("WORKING_DIRECTORY") or TREE,
                             env=environment)
         failed = re.findall(r"^(?:FAILED|ERROR) \S*?::(\S+)", last_command(log), re.M)
         return result, (f"{name}::{failed[0]}" if failed else self.label(command))
@@ -571,6 +571,9 @@ def main():
                              "run (its set-up included) has taken this long")
     parser.add_argument("--worktree", action="store_true",
                         help="mutate the tracked files as they stand in the checkout, not as committed")
+    parser.add_argument("--in-place", action="store_true",
+                        help="mutate the checkout itself and use its own builds (build/release, build/web): for a "
+                             "clone that is thrown away after, as CI's; each file is put back after its mutant")
     parser.add_argument("--no-baseline", action="store_true",
                         help="do not first run the covering tests on the unchanged copy")
     parser.add_argument("files", nargs="*", metavar="FILE")
@@ -585,12 +588,18 @@ def main():
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
         fail(f"another mutation run is using {WORK}")
-    step(f"Copying the checkout's tracked files ({'as they stand' if options.worktree else 'as committed'}) "
-         f"to {TREE.relative_to(HERE)}")
-    sync_tree(options.worktree)
+    global TREE, NATIVE
+    if options.in_place:
+        if git("status", "--porcelain", "--untracked-files=no").strip():
+            fail("--in-place plants mutants into the checkout, which has changes of its own: commit them first")
+        TREE, NATIVE = HERE, BUILDS / "release"
+    else:
+        step(f"Copying the checkout's tracked files ({'as they stand' if options.worktree else 'as committed'}) "
+             f"to {TREE.relative_to(HERE)}")
+        sync_tree(options.worktree)
     configure_and_build()
     if any(is_web(f) for f in files):
-        step("Building the page in the scratch copy")
+        step("Building the page")
         if build_page(1800) != "passed":
             fail(f"the scratch copy's page does not build unchanged: {WORK / 'web.log'}")
     tests = Tests()
@@ -657,7 +666,7 @@ def main():
             + f" ({seconds:.1f} s)")
 
     # The copy's builds are left as committed, not as the last mutant made them.
-    step("Rebuilding the scratch copy unchanged")
+    step("Rebuilding the checkout unchanged" if options.in_place else "Rebuilding the scratch copy unchanged")
     build_native(900)
     if any(is_web(f) for f in files):
         build_page(900)
