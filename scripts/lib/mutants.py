@@ -135,7 +135,7 @@ COVERAGE = [
                                ("pytest", "programs_bare", 600, "-k", "boxpair")]),
     ("sparkfield/ParticleSystem.cpp", [("ctest", "^Particle", 60), ("ctest", "^particle_drawing$", 120),
                                        ("pytest", "programs_bare", 600, "-k", "sparkfield")]),
-    ("boxpair/main.cpp", [("ctest", "^boxpair$", 300), ("pytest", "programs_bare", 600, "-k", "boxpair"),
+    ("boxpair/main.cpp", [("ctest", "^boxpair_frames$", 120), ("ctest", "^boxpair$", 300), ("pytest", "programs_bare", 600, "-k", "boxpair"),
                           ("pytest", "displays", 300, "-k", "boxpair")]),
     ("sparkfield/main.cpp", [("pytest", "programs_bare", 600, "-k", "sparkfield"),
                              ("pytest", "displays", 300, "-k", "sparkfield")]),
