@@ -85,7 +85,31 @@ if ! appstreamcli validate-tree --no-net "$root" >"$scratch/appstream.log" 2>&1 
     cat "$scratch/appstream.log" >&2
     fail "AppStream metadata, as installed, has errors or warnings"
 fi
-echo "desktop entries and AppStream metadata, as installed: valid, and every name they give found"
+# Every other name an installed file gives is installed too: each metainfo's own id (its file's
+# name), the desktop entry it launches and the program it provides; each manual page's name (its
+# file's, and its program's) and the pages it refers the reader to.
+for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
+    file=$(basename "$metainfo")
+    tag() { sed -n "s|.*<$1>\(.*\)</${1%% *}>.*|\1|p" "$metainfo"; }
+    [ "$(tag id).metainfo.xml" = "$file" ] || fail "$file gives the id '$(tag id)'"
+    launched=$(tag 'launchable type="desktop-id"')
+    [ -f "$root/usr/share/applications/$launched" ] || fail "$file launches '$launched', which is not installed"
+    [ -n "$(tag binary)" ] || fail "$file provides no program"
+    for binary in $(tag binary); do
+        [ -x "$root/usr/bin/$binary" ] || fail "$file provides '$binary', which is not installed"
+    done
+done
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+    name=$(basename "$page" .1.gz)
+    [ -x "$root/usr/bin/$name" ] || fail "$(basename "$page") is the page of '$name', which is not installed"
+    text=$(zcat "$page")
+    grep -q "^\.TH ${name^^} 1 " <<<"$text" || fail "$(basename "$page") is titled otherwise: $(grep '^\.TH' <<<"$text")"
+    grep -q "^$name \\\\- " <<<"$text" || fail "$(basename "$page") names another program in its NAME section"
+    for seen in $(sed -n 's/^\.BR \([^ ]*\) (1)$/\1/p' <<<"$text"); do
+        [ -s "$root/usr/share/man/man1/$seen.1.gz" ] || fail "$(basename "$page") refers to $seen(1), which is not installed"
+    done
+done
+echo "desktop entries and AppStream metadata, as installed: valid, and every name they give found; the manual pages' names too"
 
 # `man PROGRAM` finds the page where the package puts it, and where `cmake --install` does.
 cmake --install "$build" --prefix "$scratch/prefix" --component programs >/dev/null
