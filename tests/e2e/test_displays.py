@@ -1,5 +1,6 @@
 """Both programs on displays people have: they work where an OpenGL window is possible, else
 say why in one line; and boxpair where its lines cannot be written."""
+import errno
 import os
 import signal
 import subprocess
@@ -9,7 +10,7 @@ import pytest
 from harness import until
 from harness.pictures import BLUE, RED
 from harness.places import Place
-from harness.programs import BOXPAIR, FAILURE_LINES, PROGRAMS
+from harness.programs import BOXPAIR, FAILURE_LINES, PROGRAMS, RELEASE_BUILD
 from harness.runs import Run
 
 SCREEN = "1024x768"
@@ -63,15 +64,32 @@ def test_a_program_on_a_display(on_server, kind, program, ending):
     run.assert_untouched()
 
 
+# Flushes that fail after two lines (FailingFlush.cpp, preloaded), after flushes that succeeded
+# but left errno set: with a reason, and without one.
+FAILING_FLUSHES = {"a flush failing with EPERM": errno.EPERM, "a flush failing without a reason": 0}
+
+
+def failing_flush(cause):
+    path = os.environ.get("FAILING_FLUSH") or os.path.join(RELEASE_BUILD, "tests", "libfailing_flush.so")
+    if not os.path.exists(path):
+        pytest.fail(f"{path} is not built: build the failing_flush target, or name the library in FAILING_FLUSH")
+    # A sanitized build wants its runtime loaded first; this library only forwards calls.
+    return {"LD_PRELOAD": path, "FAILING_FLUSH_ERRNO": str(cause),
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+
+
 @pytest.mark.parametrize("output,reason", [("/dev/full", "No space left on device"), ("closed", "Bad file descriptor"),
+                                           ("a flush failing with EPERM", "Operation not permitted"),
+                                           ("a flush failing without a reason", "the write failed"),
                                            ("a pipe whose reader goes", None)])
 def test_boxpair_when_its_lines_cannot_be_written(on_server, output, reason):
     place = on_server(XVFB)
+    flushes = failing_flush(FAILING_FLUSHES[output]) if output in FAILING_FLUSHES else {}
     with open("/dev/full", "w") as full:
         process = subprocess.Popen(
             place.command(BOXPAIR), stdout=full if output == "/dev/full" else subprocess.PIPE, stderr=subprocess.PIPE,
             text=True, preexec_fn=(lambda: os.close(1)) if output == "closed" else None,
-            env={**os.environ, "DISPLAY": place.display})
+            env={**os.environ, "DISPLAY": place.display, **flushes})
     if reason is None:  # as for any program in a pipe, the broken-pipe signal ends it
         assert all(process.stdout.readline() for _ in range(3))
         process.stdout.close()
