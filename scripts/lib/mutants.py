@@ -33,11 +33,11 @@ EQUIVALENT = HERE / "tests" / "mutation" / "equivalent.tsv"
 STARTED = time.monotonic()
 
 # The files mutated when none are named.
-REACH = ["boxpair/AgentStep.cpp", "sparkfield/ParticleSystem.cpp", "boxpair/main.cpp", "sparkfield/main.cpp",
+REACH = ["boxpair/AgentStep.?pp", "sparkfield/ParticleSystem.?pp", "boxpair/main.cpp", "sparkfield/main.cpp",
          "windowing/*.cpp", "web/*.js", "packaging/freedesktop/*", "packaging/man/*.1.in"]
 
-CODE = ["*.cpp", "*.js"]
-CPP = ["*.cpp"]
+CODE = ["*.cpp", "*.hpp", "*.js"]
+CPP = ["*.cpp", "*.hpp"]
 JS = ["*.js"]
 DESKTOP = ["*.desktop"]
 XML = ["*.xml.in"]
@@ -131,9 +131,9 @@ OPERATORS = [
 # entry NAME (a pytest module) as CTest would, with more arguments (a -k selection). The first
 # row whose pattern matches the file holds.
 COVERAGE = [
-    ("boxpair/AgentStep.cpp", [("ctest", "^Agent", 60), ("ctest", "^boxpair$", 300),
+    ("boxpair/AgentStep.?pp", [("ctest", "^Agent", 60), ("ctest", "^boxpair$", 300),
                                ("pytest", "programs_bare", 600, "-k", "boxpair")]),
-    ("sparkfield/ParticleSystem.cpp", [("ctest", "^Particle", 60), ("ctest", "^particle_drawing$", 120),
+    ("sparkfield/ParticleSystem.?pp", [("ctest", "^Particle", 60), ("ctest", "^particle_drawing$", 120),
                                        ("pytest", "programs_bare", 600, "-k", "sparkfield")]),
     ("boxpair/main.cpp", [("ctest", "^boxpair_frames$", 120), ("ctest", "^boxpair$", 300), ("pytest", "programs_bare", 600, "-k", "boxpair"),
                           ("pytest", "displays", 300, "-k", "boxpair")]),
