@@ -97,6 +97,21 @@ struct RecentringCase {
     sf::Vector2f after;
 };
 
+// The window's four edges and its corners, and the least step past each edge.
+TEST(AgentRecentring, EveryEdgeCountsAsInsideAndTheLeastStepPastOneDoesNot)
+{
+    const sf::Vector2f onTheEdges[] = {{0.f, 300.f}, {800.f, 300.f}, {400.f, 0.f}, {400.f, 600.f},
+                                       {0.f, 0.f},   {800.f, 0.f},   {0.f, 600.f}, {800.f, 600.f}};
+    for (const sf::Vector2f corner : onTheEdges)
+        EXPECT_EQ(chase::keptInWindow(windowSize, corner), corner) << corner.x << ", " << corner.y;
+    const float left = std::nextafter(0.f, -1.f), right = std::nextafter(800.f, 801.f);
+    const float top = std::nextafter(0.f, -1.f), bottom = std::nextafter(600.f, 601.f);
+    const sf::Vector2f pastAnEdge[] = {{left, 300.f},   {right, 300.f}, {400.f, top},
+                                       {400.f, bottom}, {left, top},    {right, bottom}};
+    for (const sf::Vector2f corner : pastAnEdge)
+        EXPECT_EQ(chase::keptInWindow(windowSize, corner), sf::Vector2f(400.f, 300.f)) << corner.x << ", " << corner.y;
+}
+
 TEST(AgentRecentring, WhereOneStepLeavesTheAgent)
 {
     const RecentringCase cases[] = {
