@@ -24,7 +24,12 @@ case "$arch" in
     s390x) release=bookworm gnu_type=s390x-linux-gnu multiarch=$gnu_type emulator=qemu-s390x ;;
     riscv64) release=trixie gnu_type=riscv64-linux-gnu multiarch=$gnu_type emulator=qemu-riscv64 ;;
     ppc64el) release=bookworm gnu_type=powerpc64le-linux-gnu multiarch=$gnu_type emulator=qemu-ppc64le ;;
-    *) echo "usage: $0 i386|arm64|armhf|s390x|riscv64|ppc64el" >&2; exit 2 ;;
+    # ARM without a floating-point unit: its floats are worked out in software.
+    armel) release=trixie gnu_type=arm-linux-gnueabi multiarch=$gnu_type emulator=qemu-arm ;;
+    # Debian 12 is the last release for the MIPS architectures.
+    mips64el) release=bookworm gnu_type=mips64el-linux-gnuabi64 multiarch=$gnu_type emulator=qemu-mips64el ;;
+    mipsel) release=bookworm gnu_type=mipsel-linux-gnu multiarch=$gnu_type emulator=qemu-mipsel ;;
+    *) echo "usage: $0 i386|arm64|armhf|s390x|riscv64|ppc64el|armel|mips64el|mipsel" >&2; exit 2 ;;
 esac
 lines_wanted=300
 # Both checks run whatever the first finds; the check fails at the end if either did.
