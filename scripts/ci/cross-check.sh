@@ -14,6 +14,7 @@ set -euo pipefail
 
 arch=${1:-}
 emulator=
+window_run=
 case "$arch" in
     # Debian 13 no longer installs as i386; its newest release for it is 12.
     i386) release=bookworm gnu_type=i686-linux-gnu multiarch=i386-linux-gnu emulator=qemu-i386 ;;
@@ -25,9 +26,13 @@ case "$arch" in
     riscv64) release=trixie gnu_type=riscv64-linux-gnu multiarch=$gnu_type emulator=qemu-riscv64 ;;
     ppc64el) release=bookworm gnu_type=powerpc64le-linux-gnu multiarch=$gnu_type emulator=qemu-ppc64le ;;
     # ARM without a floating-point unit: its floats are worked out in software.
-    armel) release=trixie gnu_type=arm-linux-gnueabi multiarch=$gnu_type emulator=qemu-arm ;;
+    armel) release=bookworm gnu_type=arm-linux-gnueabi multiarch=$gnu_type emulator=qemu-arm ;;
     # Debian 12 is the last release for the MIPS architectures.
-    mips64el) release=bookworm gnu_type=mips64el-linux-gnuabi64 multiarch=$gnu_type emulator=qemu-mips64el ;;
+    # Under qemu-mips64el boxpair stops with a bus error once it has drawn its first frame,
+    # with either of Mesa's software renderers (qemu-user, unlike a MIPS kernel, does not fix up
+    # an unaligned access): there the unit tests alone are run.
+    mips64el) release=bookworm gnu_type=mips64el-linux-gnuabi64 multiarch=$gnu_type emulator=qemu-mips64el
+        window_run="not under qemu-mips64el, where it stops with a bus error after its first frame" ;;
     mipsel) release=bookworm gnu_type=mipsel-linux-gnu multiarch=$gnu_type emulator=qemu-mipsel ;;
     *) echo "usage: $0 i386|arm64|armhf|s390x|riscv64|ppc64el|armel|mips64el|mipsel" >&2; exit 2 ;;
 esac
@@ -65,30 +70,38 @@ for suite in particle_system_tests agent_step_tests; do
     (inside "$emulator build/$arch/tests/$suite --gtest_brief=1") || failures+=("$suite failed")
 done
 
-step "boxpair on a virtual display ${emulator:+under $emulator}"
-start_virtual_display
-checkout="$root/root/sparkfield-boxpair"
-(inside "$emulator build/$arch/boxpair/boxpair >lines-$arch.txt 2>boxpair-$arch.log") &
-run_pid=$!
-timeout 300 bash -c "until [ -f '$checkout/lines-$arch.txt' ] && [ \$(wc -l <'$checkout/lines-$arch.txt') -ge $lines_wanted ]; do
-    kill -0 $run_pid 2>/dev/null || exit 1; sleep 0.2; done" || fail "boxpair printed $(wc -l <"$checkout/lines-$arch.txt") lines: $(cat "$checkout/boxpair-$arch.log")"
-stop_namespace "$run_pid"
-run_pid=
+if [ -z "$window_run" ]; then
+    step "boxpair on a virtual display ${emulator:+under $emulator}"
+    start_virtual_display
+    checkout="$root/root/sparkfield-boxpair"
+    (inside "$emulator build/$arch/boxpair/boxpair >lines-$arch.txt 2>boxpair-$arch.log") &
+    run_pid=$!
+    timeout 300 bash -c "until [ -f '$checkout/lines-$arch.txt' ] && [ \$(wc -l <'$checkout/lines-$arch.txt') -ge $lines_wanted ]; do
+        kill -0 $run_pid 2>/dev/null || exit 1; sleep 0.2; done" || fail "boxpair printed $(wc -l <"$checkout/lines-$arch.txt") lines: $(cat "$checkout/boxpair-$arch.log")"
+    stop_namespace "$run_pid"
+    run_pid=
 
-DISPLAY=":$display_number" "$reference" >"$work/reference.txt" 2>/dev/null &
-reference_pid=$!
-timeout 60 bash -c "until [ \$(wc -l <'$work/reference.txt') -ge $lines_wanted ]; do sleep 0.2; done" || fail "this machine's boxpair printed too few lines"
-kill "$reference_pid" && wait "$reference_pid" 2>/dev/null || true
+    DISPLAY=":$display_number" "$reference" >"$work/reference.txt" 2>/dev/null &
+    reference_pid=$!
+    timeout 60 bash -c "until [ \$(wc -l <'$work/reference.txt') -ge $lines_wanted ]; do sleep 0.2; done" || fail "this machine's boxpair printed too few lines"
+    kill "$reference_pid" && wait "$reference_pid" 2>/dev/null || true
 
-head -n "$lines_wanted" "$checkout/lines-$arch.txt" >"$work/theirs.txt"
-head -n "$lines_wanted" "$work/reference.txt" >"$work/ours.txt"
-if ! cmp -s "$work/theirs.txt" "$work/ours.txt"; then
-    diff "$work/ours.txt" "$work/theirs.txt" >"$work/lines.diff" || true
-    head -n 10 "$work/lines.diff" >&2
-    failures+=("$(grep -c '^>' "$work/lines.diff") of $lines_wanted boxpair lines differ from $(uname -m)'s")
+    head -n "$lines_wanted" "$checkout/lines-$arch.txt" >"$work/theirs.txt"
+    head -n "$lines_wanted" "$work/reference.txt" >"$work/ours.txt"
+    if ! cmp -s "$work/theirs.txt" "$work/ours.txt"; then
+        diff "$work/ours.txt" "$work/theirs.txt" >"$work/lines.diff" || true
+        head -n 10 "$work/lines.diff" >&2
+        failures+=("$(grep -c '^>' "$work/lines.diff") of $lines_wanted boxpair lines differ from $(uname -m)'s")
+    fi
+else
+    step "boxpair's lines not compared: $window_run"
 fi
 if [ ${#failures[@]} -gt 0 ]; then
     for failure in "${failures[@]}"; do echo "FAIL ($arch): $failure" >&2; done
     exit 1
 fi
-step "passed: unit tests, and $lines_wanted of $lines_wanted boxpair lines equal to $(uname -m)'s"
+if [ -z "$window_run" ]; then
+    step "passed: unit tests, and $lines_wanted of $lines_wanted boxpair lines equal to $(uname -m)'s"
+else
+    step "passed: unit tests"
+fi
