@@ -64,9 +64,11 @@ def test_ignores_its_arguments(start, program):
 
 @pytest.mark.places("bare", "package")
 def test_fails_with_one_line_and_status_one_where_no_window_can_open(place, program):
-    for display, reason in (("", FAILURE_LINES["no display"]), (":9999", FAILURE_LINES["unreachable display"].format(":9999"))):
+    unset = {name: value for name, value in os.environ.items() if name != "DISPLAY"}
+    for display, reason in ((None, FAILURE_LINES["no display"]), ("", FAILURE_LINES["no display"]),
+                            (":9999", FAILURE_LINES["unreachable display"].format(":9999"))):
         ended = subprocess.run(place.command(program), capture_output=True, text=True, timeout=30,
-                               env={**os.environ, "DISPLAY": display})
+                               env=unset if display is None else {**os.environ, "DISPLAY": display})
         assert (ended.returncode, ended.stdout, ended.stderr) == (1, "", f"{program.name}: {reason}\n")
 
 
