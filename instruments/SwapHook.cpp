@@ -1,6 +1,6 @@
 // The buffer-swap hook shared by the libraries preloaded into a program to count or keep the
 // frames it shows: every glXSwapBuffers the program makes calls beforeBufferSwap() before the
-// real swap and onBufferSwap() after it.
+// real swap and onBufferSwap() after it; every glDrawArrays calls onDrawArrays() first.
 
 #include "SwapHook.hpp"
 
@@ -17,6 +17,7 @@ namespace {
 // lookup in it finds everything it would have found in libGL.
 
 using SwapBuffers = void (*)(void*, unsigned long);
+using DrawArrays = void (*)(unsigned int, int, int);
 using GetProcAddress = void* (*)(const unsigned char*);
 using Open = void* (*)(const char*, int);
 
@@ -31,6 +32,13 @@ void countingSwap(void* display, unsigned long drawable)
     beforeBufferSwap();
     realSwap(display, drawable);
     onBufferSwap();
+}
+
+void countingDraw(unsigned int mode, int first, int count)
+{
+    static const auto realDraw = next<DrawArrays>("glDrawArrays");
+    onDrawArrays(mode, count);
+    realDraw(mode, first, count);
 }
 
 bool isLibGL(const char* file)
@@ -55,6 +63,7 @@ const char* thisLibrary()
 
 // Weak, so that a library that defines its own takes the place of this empty one.
 __attribute__((weak)) void beforeBufferSwap() { }
+__attribute__((weak)) void onDrawArrays(unsigned int /*mode*/, int /*count*/) { }
 
 extern "C" {
 
@@ -70,6 +79,11 @@ void glXSwapBuffers(void* display, unsigned long drawable)
     countingSwap(display, drawable);
 }
 
+void glDrawArrays(unsigned int mode, int first, int count)
+{
+    countingDraw(mode, first, count);
+}
+
 // Asked for itself, it hands out itself again: SFML loads the GLX functions a second time
 // through the getter it found the first time.
 void* glXGetProcAddressARB(const unsigned char* name)
@@ -78,6 +92,8 @@ void* glXGetProcAddressARB(const unsigned char* name)
     const char* const text = reinterpret_cast<const char*>(name);
     if (std::strcmp(text, "glXSwapBuffers") == 0)
         return reinterpret_cast<void*>(&countingSwap);
+    if (std::strcmp(text, "glDrawArrays") == 0)
+        return reinterpret_cast<void*>(&countingDraw);
     if (std::strcmp(text, "glXGetProcAddressARB") == 0 || std::strcmp(text, "glXGetProcAddress") == 0)
         return reinterpret_cast<void*>(&glXGetProcAddressARB);
     return realGetProcAddress(name);

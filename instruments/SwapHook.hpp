@@ -5,3 +5,5 @@
 // library that has no use for it need not define it.
 void beforeBufferSwap();
 void onBufferSwap();
+// Each glDrawArrays the program makes, before it is made: its primitive (GL_POINTS is 0) and count.
+void onDrawArrays(unsigned int mode, int count);

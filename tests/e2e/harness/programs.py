@@ -20,10 +20,11 @@ class Program:
     picture: str  # "fountain": grey-white points on black around the centre; "squares": blue, and red over it
     prints_steps: bool  # the agent's step, one line a frame
     ending_key: Optional[str]  # beside a close request, which ends either
+    points: int  # drawn in each frame
 
 
-PROGRAMS = [Program("sparkfield", "Particles", (600, 400), "fountain", False, None),
-            Program("boxpair", "Chase AI", (800, 600), "squares", True, "Escape")]
+PROGRAMS = [Program("sparkfield", "Particles", (600, 400), "fountain", False, None, 1000),
+            Program("boxpair", "Chase AI", (800, 600), "squares", True, "Escape", 0)]
 SPARKFIELD, BOXPAIR = PROGRAMS
 
 # What a program writes on standard error, after "NAME: ", as it ends with status 1: each test

@@ -1,6 +1,7 @@
 """One run of a program in a place: its window found, its output and frames counted, its ending
 judged."""
 import os
+import re
 import subprocess
 import time
 
@@ -72,9 +73,15 @@ class Run:
     def wait_frames(self, count):
         return self.wait_lines(len(self.lines()) + count)
 
-    def frames_shown(self):
+    def counted(self, name):
+        """What the frame counter wrote at exit (swaps: the frames shown; points: the points the
+        last of them drew), or None where none was preloaded."""
         text = self.frame_file.read_text() if self.frame_file.exists() else ""
-        return int(text[len("swaps="):]) if text.startswith("swaps=") else None
+        found = re.search(rf"\b{name}=(\d+)", text)
+        return int(found.group(1)) if found else None
+
+    def frames_shown(self):
+        return self.counted("swaps")
 
     def picture(self):
         return virtual_display.picture(self.window, self.place.from_pixmap)
@@ -113,6 +120,8 @@ class Run:
         output = self.output()
         if isinstance(self.place, Wine):
             assert self.errors() == ""
+        if self.counted("points") is not None:
+            assert self.counted("points") == self.program.points, "points drawn in the last frame"
         if not self.program.prints_steps:
             assert output == ""
             return
