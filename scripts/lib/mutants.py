@@ -523,9 +523,19 @@ def load_equivalent():
             if len(fields) != 6:
                 fail(f"{EQUIVALENT}:{number}: six tab-separated columns wanted, {len(fields)} found")
             # Matched by the file and the change, not the line: lines move as the code around
-            # them changes, and the line is there for the reader.
-            known[(fields[0], *fields[2:5])] = fields[5]
+            # them changes. Where the same change can be made on more than one line of a file,
+            # the line tells them apart.
+            known.setdefault((fields[0], *fields[2:5]), {})[int(fields[1])] = fields[5]
     return known
+
+
+def equivalence(mutant, known, repeated):
+    """Why this mutant is argued equivalent, or None: a row matches by file and change alone,
+    and by its line too where the file has that change on more than one line."""
+    rows = known.get(unplaced(mutant.key()), {})
+    if unplaced(mutant.key()) in repeated:
+        return rows.get(mutant.line)
+    return next(iter(rows.values()), None)
 
 
 def unplaced(key):
@@ -607,6 +617,9 @@ def main():
     equivalent = load_equivalent()
     by_file = {path: mutants_of(path, (TREE / path).read_text(encoding="utf-8"), compiled_lines(path))
                for path in files}
+    # The changes a file has on more than one line, which equivalent.tsv tells apart by line.
+    seen = [unplaced(m.key()) for path in files for m in by_file[path]]
+    repeated = {key for key in seen if seen.count(key) > 1}
     out = Output(WORK / "report.txt")
     for path in files:
         if not by_file[path] and path.endswith(".cpp"):
@@ -644,8 +657,8 @@ def main():
     for mutant in order:
         if deadline and time.monotonic() >= deadline:
             break
-        if unplaced(mutant.key()) in equivalent:
-            reason = equivalent[unplaced(mutant.key())]
+        reason = equivalence(mutant, equivalent, repeated)
+        if reason is not None:
             results.append((mutant, "equivalent", reason))
             out(f"{mutant.path}:{mutant.line} {mutant.operator} equivalent ({reason})")
             continue
