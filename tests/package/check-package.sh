@@ -75,7 +75,17 @@ grep -qx 'Terminal=false' "$root"/usr/share/applications/*sparkfield.desktop || 
 for entry in "$root"/usr/share/applications/*.desktop; do
     program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
     icon=$(sed -n 's/^Icon=//p' "$entry")
-    [ -x "$root/usr/bin/$program" ] || fail "$(basename "$entry") starts '$program', which the package does not install"
+    [ -n "$program" ] && [ -x "$root/usr/bin/$program" ] ||
+        fail "$(basename "$entry") starts '$program', which the package does not install"
+    # A menu and a software centre show the program under one name and file it in one place:
+    # the entry's name and categories are those of the metainfo that launches it.
+    metainfo=$(grep -l ">$(basename "$entry")</launchable>" "$root"/usr/share/metainfo/*.metainfo.xml) ||
+        fail "no metainfo launches $(basename "$entry")"
+    named=$(sed -n 's|^  <name>\(.*\)</name>$|\1|p' "$metainfo")
+    [ "$(sed -n 's/^Name=//p' "$entry")" = "$named" ] || fail "$(basename "$entry") is named otherwise than its metainfo's '$named'"
+    filed=$(sed -n 's|.*<category>\(.*\)</category>.*|\1|p' "$metainfo" | sort | tr '\n' ' ')
+    [ "$(sed -n 's/^Categories=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')" = "$filed" ] ||
+        fail "$(basename "$entry") is filed under other categories than its metainfo's: $filed"
     for size in scalable/apps/"$icon".svg 48x48/apps/"$icon".png; do
         [ -s "$root/usr/share/icons/hicolor/$size" ] || fail "$(basename "$entry") shows the icon '$icon', not installed as $size"
     done
