@@ -34,7 +34,7 @@ test_packages=("${run_packages[@]}" "${figure_packages[@]}" "${web_test_packages
     libgtest-dev libgmock-dev libbenchmark-dev
     openbox weston xwayland tigervnc-standalone-server python3-pytest python3-pytest-timeout python3-psutil
     clang-tidy clang-format cppcheck
-    lintian desktop-file-utils appstream man-db checksec)
+    lintian desktop-file-utils appstream man-db checksec hunspell hunspell-en-gb)
 
 # Building the Windows programs and running them under Wine (scripts/windows-test.sh).
 windows_packages=(cmake make git g++-mingw-w64-x86-64-posix dpkg-dev xz-utils zip wine wine64)

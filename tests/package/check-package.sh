@@ -120,6 +120,16 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     done
 done
 echo "desktop entries and AppStream metadata, as installed: valid, and every name they give found; the manual pages' names too"
+# Every word a reader meets in the installed manual pages, menu entries and software-centre
+# metadata is spelt as British English has it, or is one of this project's own (words.txt).
+words="$(dirname "$0")/words.txt"
+read_text=$(
+    for page in "$root"/usr/share/man/man1/*.1.gz; do MANWIDTH=200 man --nh --nj -l "$page" 2>/dev/null; done
+    sed -n 's/^\(Name\|GenericName\|Comment\|Keywords\)=//p' "$root"/usr/share/applications/*.desktop | tr ';' ' '
+    sed -e 's/<[^>]*>/ /g' "$root"/usr/share/metainfo/*.metainfo.xml)
+unknown=$(hunspell -d en_GB -l <<<"$read_text" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$words" | tr '\n' ' ')
+[ -z "$unknown" ] || fail "misspelt, or words of this project's to add to tests/package/words.txt: $unknown"
+echo "manual pages, menu entries and metainfo: every word spelt right"
 
 # `man PROGRAM` finds the page where the package puts it, and where `cmake --install` does.
 cmake --install "$build" --prefix "$scratch/prefix" --component programs >/dev/null
