@@ -77,6 +77,11 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     icon=$(sed -n 's/^Icon=//p' "$entry")
     [ -n "$program" ] && [ -x "$root/usr/bin/$program" ] ||
         fail "$(basename "$entry") starts '$program', which the package does not install"
+    # What a menu shows and searches: a name, what kind of program it is, a line about it and
+    # words it is found by.
+    for key in Name GenericName Comment Keywords; do
+        grep -q "^$key=." "$entry" || fail "$(basename "$entry") gives a menu no $key"
+    done
     # A menu and a software centre show the program under one name and file it in one place:
     # the entry's name and categories are those of the metainfo that launches it.
     metainfo=$(grep -l ">$(basename "$entry")</launchable>" "$root"/usr/share/metainfo/*.metainfo.xml) ||
