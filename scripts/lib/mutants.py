@@ -570,6 +570,15 @@ def sampled(by_file, seed):
                 yield queue.pop(0)
 
 
+def survivors_in(report):
+    """The keys of the survivors a report lists, as shown() wrote them."""
+    if not report.is_file():
+        fail(f"{report}: no such report")
+    text = report.read_text(encoding="utf-8")
+    listed = text.split("survived, of", 1)[0].rsplit("survivors (", 1)[-1].splitlines()[1:]
+    return {tuple(line[2:].split(" | ")) for line in listed if line.startswith("  ") and " | " in line}
+
+
 def shown(mutant):
     return " | ".join(mutant.key())
 
@@ -584,6 +593,9 @@ def main():
     parser.add_argument("--in-place", action="store_true",
                         help="mutate the checkout itself and use its own builds (build/release, build/web): for a "
                              "clone that is thrown away after, as CI's; each file is put back after its mutant")
+    parser.add_argument("--survivors", type=Path, metavar="REPORT",
+                        help="only the mutants that a report of an earlier run lists as survivors, as after "
+                             "new tests")
     parser.add_argument("--no-baseline", action="store_true",
                         help="do not first run the covering tests on the unchanged copy")
     parser.add_argument("files", nargs="*", metavar="FILE")
@@ -617,6 +629,9 @@ def main():
     equivalent = load_equivalent()
     by_file = {path: mutants_of(path, (TREE / path).read_text(encoding="utf-8"), compiled_lines(path))
                for path in files}
+    if options.survivors:
+        wanted = survivors_in(options.survivors)
+        by_file = {path: [m for m in mutants if m.key() in wanted] for path, mutants in by_file.items()}
     # The changes a file has on more than one line, which equivalent.tsv tells apart by line.
     seen = [unplaced(m.key()) for path in files for m in by_file[path]]
     repeated = {key for key in seen if seen.count(key) > 1}
