@@ -46,10 +46,14 @@ def test_ends_with_status_zero_on_a_close_request(run, program):
 # there the test would judge the compositor, not the program.
 @pytest.mark.places("bare", "openbox", "wine", "package")
 def test_ends_on_its_ending_key_after_that_frames_line(start):
+    """It ends as the key goes down: the key is still held when it has ended."""
     run = start(BOXPAIR)
     assert run.wait_lines(120)
-    run.tap(BOXPAIR.ending_key)
-    run.assert_ended_cleanly()
+    run.press(BOXPAIR.ending_key)
+    try:
+        run.assert_ended_cleanly()
+    finally:
+        run.release(BOXPAIR.ending_key)
     run.assert_untouched()
 
 
