@@ -141,7 +141,9 @@ COVERAGE = [
                              ("pytest", "displays", 300, "-k", "sparkfield")]),
     ("windowing/WindowGeometry.cpp", [("ctest", "^Agent", 60), ("ctest", "^boxpair$", 300),
                                       ("ctest", "^programs_bare$", 600), ("ctest", "^displays$", 300)]),
-    ("windowing/*.cpp", [("ctest", "^programs_bare$", 600), ("ctest", "^displays$", 300)]),
+    # The off-screen targets and pictures are the drawing tests' own.
+    ("windowing/*.cpp", [("ctest", "^particle_drawing$", 120), ("ctest", "^programs_bare$", 600),
+                         ("ctest", "^displays$", 300)]),
     ("web/chase.js", [("ctest", "^web_frames$", 300), ("ctest", "^web_tries$", 300), ("ctest", "^web_chase$", 600), ("ctest", "^web_page$", 600)]),
     ("web/fountain.js", [("ctest", "^web_fountain$", 600), ("ctest", "^web_page$", 600)]),
     ("web/distance.js", [("ctest", "^web_figures$", 600), ("ctest", "^web_page$", 600)]),
