@@ -82,8 +82,9 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     for key in Name GenericName Comment Keywords; do
         grep -q "^$key=." "$entry" || fail "$(basename "$entry") gives a menu no $key"
     done
-    # A menu and a software centre show the program under one name and file it in one place:
-    # the entry's name and categories are those of the metainfo that launches it.
+    # A menu and a software centre show the program under one name, file it in one place and
+    # find it by the same words: the entry's name, categories and keywords are those of the
+    # metainfo that launches it.
     metainfo=$(grep -l ">$(basename "$entry")</launchable>" "$root"/usr/share/metainfo/*.metainfo.xml) ||
         fail "no metainfo launches $(basename "$entry")"
     named=$(sed -n 's|^  <name>\(.*\)</name>$|\1|p' "$metainfo")
@@ -91,6 +92,9 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     filed=$(sed -n 's|.*<category>\(.*\)</category>.*|\1|p' "$metainfo" | sort | tr '\n' ' ')
     [ "$(sed -n 's/^Categories=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')" = "$filed" ] ||
         fail "$(basename "$entry") is filed under other categories than its metainfo's: $filed"
+    found_by=$(sed -n 's|.*<keyword>\(.*\)</keyword>.*|\1|p' "$metainfo" | sort | tr '\n' ' ')
+    [ "$(sed -n 's/^Keywords=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')" = "$found_by" ] ||
+        fail "$(basename "$entry") is found by other words than its metainfo's: $found_by"
     for size in scalable/apps/"$icon".svg 48x48/apps/"$icon".png; do
         [ -s "$root/usr/share/icons/hicolor/$size" ] || fail "$(basename "$entry") shows the icon '$icon', not installed as $size"
     done
