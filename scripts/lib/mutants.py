@@ -135,8 +135,8 @@ COVERAGE = [
                                ("pytest", "programs_bare", 600, "-k", "boxpair")]),
     ("sparkfield/ParticleSystem.?pp", [("ctest", "^Particle", 60), ("ctest", "^particle_drawing$", 120),
                                        ("pytest", "programs_bare", 600, "-k", "sparkfield")]),
-    ("boxpair/main.cpp", [("ctest", "^boxpair_frames$", 120), ("ctest", "^boxpair$", 300), ("pytest", "programs_bare", 600, "-k", "boxpair"),
-                          ("pytest", "displays", 300, "-k", "boxpair")]),
+    ("boxpair/main.cpp", [("ctest", "^boxpair_frames$", 120), ("ctest", "^boxpair$", 300),
+                          ("pytest", "programs_bare", 600, "-k", "boxpair"), ("pytest", "displays", 300, "-k", "boxpair")]),
     ("sparkfield/main.cpp", [("pytest", "programs_bare", 600, "-k", "sparkfield"),
                              ("pytest", "displays", 300, "-k", "sparkfield")]),
     ("windowing/WindowGeometry.cpp", [("ctest", "^Agent", 60), ("ctest", "^boxpair$", 300),
@@ -144,7 +144,8 @@ COVERAGE = [
     # The off-screen targets and pictures are the drawing tests' own.
     ("windowing/*.cpp", [("ctest", "^particle_drawing$", 120), ("ctest", "^programs_bare$", 600),
                          ("ctest", "^displays$", 300)]),
-    ("web/chase.js", [("ctest", "^web_frames$", 300), ("ctest", "^web_tries$", 300), ("ctest", "^web_chase$", 600), ("ctest", "^web_page$", 600)]),
+    ("web/chase.js", [("ctest", "^web_frames$", 300), ("ctest", "^web_tries$", 300), ("ctest", "^web_chase$", 600),
+                      ("ctest", "^web_page$", 600)]),
     ("web/fountain.js", [("ctest", "^web_fountain$", 600), ("ctest", "^web_page$", 600)]),
     ("web/distance.js", [("ctest", "^web_figures$", 600), ("ctest", "^web_page$", 600)]),
     ("web/radians.js", [("ctest", "^web_figures$", 600), ("ctest", "^web_page$", 600)]),
@@ -631,12 +632,12 @@ def main():
     equivalent = load_equivalent()
     by_file = {path: mutants_of(path, (TREE / path).read_text(encoding="utf-8"), compiled_lines(path))
                for path in files}
-    if options.survivors:
-        wanted = survivors_in(options.survivors)
-        by_file = {path: [m for m in mutants if m.key() in wanted] for path, mutants in by_file.items()}
     # The changes a file has on more than one line, which equivalent.tsv tells apart by line.
     seen = [unplaced(m.key()) for path in files for m in by_file[path]]
     repeated = {key for key in seen if seen.count(key) > 1}
+    if options.survivors:
+        wanted = survivors_in(options.survivors)
+        by_file = {path: [m for m in mutants if m.key() in wanted] for path, mutants in by_file.items()}
     out = Output(WORK / "report.txt")
     for path in files:
         if not by_file[path] and path.endswith(".cpp"):
