@@ -3,6 +3,7 @@ components, or programs other than those just built; and what a desktop sends a 
 import os
 import re
 import subprocess
+import time
 
 import pytest
 from Xlib import X, XK
@@ -121,7 +122,20 @@ class Openbox(Place):
         # Openbox announces itself early, before it has read its theme and fonts; it is ready
         # once it has taken over a window of ours, and let it go again.
         probe = self.other_window("openbox probe")
-        until(lambda: probe.id in self.window_list(), "openbox to take over a window", 60)
+        mapped = [time.monotonic()]
+
+        def taken():
+            if probe.id in self.window_list():
+                return True
+            # A window mapped while Openbox is still starting can be missed; mapped again, it
+            # asks Openbox anew.
+            if time.monotonic() - mapped[0] > 5:
+                probe.unmap()
+                probe.map()
+                self.connection.sync()
+                mapped[0] = time.monotonic()
+            return False
+        until(taken, "openbox to take over a window", 60)
         probe.destroy()
         self.connection.sync()
         until(lambda: probe.id not in self.window_list(), "openbox to let the window go")
