@@ -71,7 +71,10 @@ def test_the_radians_figure_draws_the_native_chase_in_radians_and_its_recentring
     assert [as_printed(corner) for corner in figure["fled"][1:]] == figure_data("chase-in-radians", *PLAYER, 600, 150, 600)
     # The markers run frame by frame, and stand still while paused.
     until(lambda: int(page.element("radians").get_attribute("data-frame")) > 5, "the radians markers to run")
-    page.element("radians-pause").click()
+    pause = page.element("radians-pause")
+    page.script("arguments[0].scrollIntoView({block: 'center'})", pause)  # where a click cannot miss it
+    pause.click()
+    until(lambda: pause.text == "Resume", "the radians figure to say it is paused")
     held = page.element("radians").get_attribute("data-frame")
     page.wait_frames(30)
     assert page.element("radians").get_attribute("data-frame") == held

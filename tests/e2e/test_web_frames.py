@@ -5,8 +5,10 @@ line is the rule's step, and the squares are drawn where the last step left them
 from selenium.webdriver.common.keys import Keys
 
 from harness import until
+from harness.chase import AGENT_START
 from harness.frames import EVERY_KEY_SET, antialiased, follow, overlapping
 
+PLAYER = (400.0, 300.0)
 WEB_KEYS = {"Left": Keys.ARROW_LEFT, "Right": Keys.ARROW_RIGHT, "Up": Keys.ARROW_UP, "Down": Keys.ARROW_DOWN}
 
 # Put in the page beside its own scripts: a listener that sees each key before the page does,
@@ -54,6 +56,11 @@ def test_each_browser_frame_draws_the_squares_where_its_keys_and_printed_steps_p
     square as it was; one that drew before stepping, or drew the player over the agent, would
     show the red square elsewhere than its last line leads, or not whole. Every set of the arrow
     keys is held in turn; then none, until the agent is drawn on the player."""
+    # The player starts in the middle: a browser frame runs one to three of boxpair's, so the
+    # keys act for more frames than asked, and the player must not be driven off the picture,
+    # where the agent would never reach it.
+    page.script("location.hash = arguments[0]", f"player={PLAYER[0]:g},{PLAYER[1]:g}")
+    until(lambda: page.script("return Module._boxpairState(0)") == PLAYER[0], "the link to move the player")
     for overlay in ("boxpair-field", "boxpair-rays", "boxpair-trail", "boxpair-radians", "boxpair-map"):
         page.show(overlay, False)
     page.click_at("boxpair", 700, 550)  # the canvas takes the focus; nothing is there to drag
@@ -68,8 +75,10 @@ def test_each_browser_frame_draws_the_squares_where_its_keys_and_printed_steps_p
         actions.perform()
         held = keys
         page.wait_frames(8)
+    # Reading the whole canvas back each frame slows a loaded machine's frames, each of which
+    # runs at most three of boxpair's: the agent may take some time to reach the player.
     until(lambda: sum(overlapping(frame[3]) for frame in recorded(page)[-10:]) == 10,
-          "the red square to be drawn on the blue one in ten browser frames in a row")
+          "the red square to be drawn on the blue one in ten browser frames in a row", 180)
     page.element("boxpair-pause").click()
     frames, lines = recorded(page), page.lines()
     assert frames[-1][1] == len(lines) < 1200, f"{len(lines)} lines shown for {frames[-1][1]} printed"
@@ -78,4 +87,4 @@ def test_each_browser_frame_draws_the_squares_where_its_keys_and_printed_steps_p
     for (before, after, keys, squares), (next_before, *_) in zip(frames, frames[1:] + [(frames[-1][1],)]):
         assert next_before == after, f"lines {after + 1} to {next_before} printed outside a browser frame"
         seen.append(({frozenset(keys)}, lines[before:after], tuple(map(tuple, squares))))
-    follow(seen, antialiased())
+    follow(seen, antialiased(), start=(PLAYER, AGENT_START))

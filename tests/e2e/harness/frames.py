@@ -147,15 +147,15 @@ def next_state(player, agent, move, printed, drawn, drawings):
     return None, f"the player at {player} and the agent at {agent} show {sorted(drawings(player, agent))}"
 
 
-def follow(frames, drawings=point_sampled()):
+def follow(frames, drawings=point_sampled(), start=(PLAYER_START, AGENT_START)):
     """Every way the chase can have gone through these frames, each (keys, lines, drawn): the
     sets of keys it can have seen held, the lines it printed, the squares it drew ((blue, red),
     or None where not seen). From the squares' starting corners, each of a frame's steps moves
     the player by the keys, and its line must be the rule's step for that player and the agent
     before it; the squares must be drawn, as `drawings` says, where the last step left the
     corners, the agent's kept in the window. Fails at the first frame that no way explains,
-    saying why each fails."""
-    states = {(PLAYER_START, AGENT_START)}
+    saying why each fails. `start` is the corners the chase starts from."""
+    states = {start}
     for number, (held, printed, drawn) in enumerate(frames, 1):
         tried = [next_state(player, agent, move, printed, drawn, drawings)
                  for player, agent in sorted(states) for move in sorted(moves(held))]
