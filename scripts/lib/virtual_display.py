@@ -65,9 +65,18 @@ class Server:
         with open(self.log.name, errors="replace") as log:
             return log.read()
 
-    def stop(self, kill=False):
+    def stop(self, kill=False, bound=10.0):
+        """Asks the server to end and, should it not within `bound` seconds, kills it: whatever
+        the server was doing (on a loaded machine, once, resetting as its last client left), a
+        test's server must not outlive the test."""
         self.process.kill() if kill else self.process.terminate()
-        self.process.wait(10)
+        try:
+            self.process.wait(bound)
+        except subprocess.TimeoutExpired:
+            print(f"the X server on {self.name} had not ended {bound:.0f} s after it was asked to; killed",
+                  file=sys.stderr)
+            self.process.kill()
+            self.process.wait(bound)
 
 
 def connect(name, bound=5.0):
