@@ -134,3 +134,28 @@ def test_its_manual_page_gives_the_statuses_and_lines_it_ends_with(place, progra
         assert found, f"the page quotes {quoted!r}, which {program.name} never writes"
         listed.update(found)
     assert listed == set(own), f"the page leaves out {sorted(set(own) - listed)}"
+
+
+NUMBER = re.compile(r"\d+(?:\.\d+)?|\b(?:two|three|four|five|six|seven|eight|nine|ten|hundred|thousand)\b", re.I)
+
+
+def readme_description(program):
+    """The README's paragraph on the program: the text under its heading, without pictures,
+    links' targets or examples in code."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
+        section = readme.read().split(f"\n## {program.name}: ", 1)[1].split("\n## ", 1)[0]
+    paragraph = next(block for block in section.split("\n\n") if block.startswith(("A ", "An ")))
+    return re.sub(r"`[^`]*`|\]\([^)]*\)", "", paragraph)
+
+
+@pytest.mark.places("package")
+def test_its_manual_page_describes_it_with_the_readmes_numbers(place, program):
+    """The installed page's DESCRIPTION and the README's paragraph give the same sizes, counts,
+    speeds and times in the same order, so that neither can lose or change one alone: the README's
+    are the ones the other tests hold the program to."""
+    page_file = os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
+    shown = subprocess.run(["man", "--nh", "--nj", "-l", page_file], env={**os.environ, "MANWIDTH": "1000"},
+                           capture_output=True, text=True, check=True).stdout
+    description = shown.split("\nDESCRIPTION\n", 1)[1]
+    description = re.split(r"\n[A-Z][A-Z ]+\n", description, 1)[0]
+    assert NUMBER.findall(description) == NUMBER.findall(readme_description(program))
