@@ -86,8 +86,14 @@ def test_a_link_sets_the_chase_and_a_bad_value_leaves_a_note_and_a_working_page(
 def test_restart_clears_every_readout_and_the_printed_lines_take_the_keyboard(page):
     page.wait_frames(20)
     assert all(page.element(name).text != "–" for name in READOUTS)
-    assert "n = 11" in page.element("boxpair-ray").text, "the agent's start is not near the ray 11π/(180/π − 1)"
+    # Stepped to frame 20, not read while running: a loaded browser's frame runs several of
+    # boxpair's, and the agent soon leaves that ray.
     page.element("boxpair-pause").click()
+    page.element("boxpair-restart").click()
+    for _ in range(20):
+        page.element("boxpair-step-frame").click()
+    assert page.element("boxpair-frame").text == "20"
+    assert "n = 11" in page.element("boxpair-ray").text, "the agent's start is not near the ray 11π/(180/π − 1)"
     page.element("boxpair-restart").click()
     assert [page.element(name).text for name in READOUTS] == ["–"] * len(READOUTS)
     assert page.element("boxpair-frame").text == "0" and page.lines() == []
