@@ -116,11 +116,16 @@ def as_pattern(failure_line):
     return re.escape(failure_line).replace(re.escape("{}"), ".+").replace(re.escape("..."), ".+")
 
 
+def installed_page(place, program):
+    """Where the package put the program's manual page."""
+    return os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
+
+
 @pytest.mark.places("package")
 def test_its_manual_page_gives_the_statuses_and_lines_it_ends_with(place, program):
     """The installed page's EXIT STATUS lists 0 and 1, no more, and quotes each line the program
     can end with (whole, or the part the system does not fill in), and no line it cannot."""
-    page_file = os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
+    page_file = installed_page(place, program)
     with gzip.open(page_file, "rt", encoding="utf-8") as page:
         section = page.read().split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
     assert re.findall(r"^\.TP\n\.B (\S+)$", section, re.M) == ["0", "1"]
@@ -153,7 +158,7 @@ def test_its_manual_page_describes_it_with_the_readmes_numbers(place, program):
     """The installed page's DESCRIPTION and the README's paragraph give the same sizes, counts,
     speeds and times in the same order, so that neither can lose or change one alone: the README's
     are the ones the other tests hold the program to."""
-    page_file = os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
+    page_file = installed_page(place, program)
     shown = subprocess.run(["man", "--nh", "--nj", "-l", page_file], env={**os.environ, "MANWIDTH": "1000"},
                            capture_output=True, text=True, check=True).stdout
     description = shown.split("\nDESCRIPTION\n", 1)[1]
