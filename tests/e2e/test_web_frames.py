@@ -65,6 +65,9 @@ def test_each_browser_frame_draws_the_squares_where_its_keys_and_printed_steps_p
         page.show(overlay, False)
     page.click_at("boxpair", 700, 550)  # the canvas takes the focus; nothing is there to drag
     page.script(RECORDER)
+    # The frame the page had already asked for runs unrecorded; it is taken as keyless, so no key
+    # goes down before a recorded frame has run.
+    until(lambda: recorded(page), "a browser frame recorded")
     held = frozenset()
     for keys in EVERY_KEY_SET + [frozenset()]:
         actions = page.actions()
