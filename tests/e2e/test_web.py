@@ -1,5 +1,6 @@
 """The web page, as a reader uses it in a browser: boxpair's lines, byte for byte the native
-library's, its keys, its drag and its pace; sparkfield's ring, its spawn point and its size."""
+library's, its keys, its drag and its pace, which a hidden tab does not upset; sparkfield's ring,
+its spawn point and its size."""
 import math
 import os
 import subprocess
@@ -82,6 +83,51 @@ def test_runs_no_more_than_60_frames_a_second(page):
     page.wait_frames(120)
     last, end = page.script("return [Number(document.getElementById('boxpair-output').dataset.lines), performance.now()]")
     assert last - first <= 60 * (end - start) / 1000 + 3, "more than 60 frames a second"
+
+
+# The page's clock and its frames, taken over: `performance.now` reads `window.clockNow`, and
+# each frame the page asks for waits in `window.framesAsked` until `window.frameAt(time)` runs it.
+TAKE_THE_CLOCK = """
+window.clockNow = performance.now();
+performance.now = () => window.clockNow;
+window.framesAsked = [];
+window.requestAnimationFrame = (callback) => window.framesAsked.push(callback);
+window.frameAt = (time) => {
+  window.clockNow = time;
+  const due = window.framesAsked.splice(0);
+  due.forEach((callback) => callback(time));
+};
+"""
+
+
+def test_a_hidden_tab_moves_no_figure_by_the_time_it_was_away(page):
+    """A hidden tab gets no frames. When it comes back, the figures go on from where they stood:
+    the first frame after it moves the fountain by the 5 ms since the tab came back, not by the
+    10 s it was away, and runs no more of boxpair's frames than a frame's time can owe."""
+    page.script(TAKE_THE_CLOCK)
+    # The frame the page asked for before runs on the browser's clock, then asks through ours.
+    until(lambda: page.script("return window.framesAsked.length") == 1, "the page's loop to ask for a frame")
+    lines, clock = page.script("""
+        const seen = () => [Number(document.getElementById("boxpair-output").dataset.lines),
+                            Module._sparkfieldReadout(1)];
+        const tab = (hidden) => {
+          Object.defineProperty(document, "hidden", {value: hidden, configurable: true});
+          Object.defineProperty(document, "visibilityState", {value: hidden ? "hidden" : "visible", configurable: true});
+          document.dispatchEvent(new Event("visibilitychange"));
+        };
+        let time = window.clockNow + 1000;
+        for (let frame = 0; frame < 10; frame++)
+          window.frameAt(time += 1000 / 60);
+        const before = seen();
+        window.clockNow = time + 5;
+        tab(true);
+        window.clockNow = time + 10005;
+        tab(false);
+        window.frameAt(time + 10010);
+        const after = seen();
+        return [after[0] - before[0], after[1] - before[1]];""")
+    assert lines <= 1, f"boxpair ran {lines} frames in the first browser frame after the tab came back"
+    assert abs(clock - 0.005) < 1e-9, f"the fountain moved by {clock:.4f} s in the first frame after the tab came back"
 
 
 def test_sparkfield_opens_a_ring_of_a_thousand_points_at_50_to_99_pixels_a_second(page):
