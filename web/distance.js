@@ -143,11 +143,13 @@ function startDistance(wasm) {
     g.stroke();
     g.restore();
 
+    // Each line's words are in a darker shade of its colour: on white, small text needs 4.5:1
+    // (WCAG AA), and the lines' green gives 3.4:1, their grey 4:1, their blue only just 4.8:1.
     const right = box.left + box.width - 4;
     if (facts.lockPixels !== null && facts.lockPixels > 0)
       text(g, `${facts.lockPixels.toFixed(0)} pixels (${degrees}/π − 1): nearer than this, the rule no longer holds the agent on its ray`,
-        [right, at(0, facts.lockPixels)[1] - 4], "#2ca02c", { align: "right" });
-    text(g, `${SQUARE} pixels, a square's side`, [right, at(0, SQUARE)[1] + 13], "#7f7f7f", { align: "right" });
+        [right, at(0, facts.lockPixels)[1] - 4], "#217821", { align: "right" });
+    text(g, `${SQUARE} pixels, a square's side`, [right, at(0, SQUARE)[1] + 13], "#6b6b6b", { align: "right" });
     if (facts.firstOverlap !== null) {
       const [x, y] = at(facts.firstOverlap, height(245, 0.95));
       g.strokeStyle = "#d62728";
@@ -161,7 +163,7 @@ function startDistance(wasm) {
     }
     if (facts.within40 !== null) {
       const [x, y] = at(after(facts.within40, 31), height(82, 0.33));
-      text(g, `below 40 pixels from frame ${facts.within40} on`, [x, y], "#1f77b4");
+      text(g, `below 40 pixels from frame ${facts.within40} on`, [x, y], "#1a659a");
       const to = at(facts.within40, 40);
       g.strokeStyle = "#1f77b4";
       g.beginPath(); g.moveTo(x + 50, y + 4); g.lineTo(...to); g.stroke();

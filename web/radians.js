@@ -197,7 +197,8 @@ function startRadians(wasm) {
     g.strokeStyle = "red";
     g.strokeRect(...at(figure.start), SQUARE * plot.scale, SQUARE * plot.scale);
     text(g, "player", at([figure.player[0] + 3, figure.player[1] - 5]), "blue", { bold: true });
-    text(g, "agent's start", at([figure.start[0] + 2, figure.start[1] + SQUARE + 12]), "red", { bold: true });
+    // A darker red than the square's, which on white is 4:1, too faint for words (WCAG AA: 4.5:1).
+    text(g, "agent's start", at([figure.start[0] + 2, figure.start[1] + SQUARE + 12]), "#d00000", { bold: true });
     legend(g, entries);
     const told = put.length ? `put back at the centre in frame${put.length > 1 ? "s" : ""} ${listed(put)}`
       : `never put back at the centre in ${FRAMES} frames`;

@@ -1,6 +1,6 @@
 """The web page, as a reader uses it in a browser: boxpair's lines, byte for byte the native
 library's, its keys, its drag and its pace, which a hidden tab does not upset; sparkfield's ring,
-its spawn point and its size."""
+its spawn point and its size; and words in the figures that can be read."""
 import math
 import os
 import subprocess
@@ -9,7 +9,7 @@ import pytest
 from selenium.webdriver.common.keys import Keys
 
 from harness import until
-from harness.browser import page_file
+from harness.browser import Page, page_file
 from harness.chase import player_positions
 
 pytestmark = pytest.mark.skipif(not os.path.exists(page_file()), reason="no page built: run scripts/web.sh")
@@ -235,3 +235,70 @@ def test_tab_reaches_every_control_and_both_pictures(page):
         page.actions().send_keys(Keys.TAB).perform()
     assert {"boxpair", "sparkfield"} <= set(controls)
     assert set(controls) <= reached, f"not reached by Tab: {sorted(set(controls) - reached)}"
+
+
+# Put in the page before its own scripts: each word a figure draws, the first time it draws it
+# on a canvas, is measured there. Its box is read before and after it is drawn, and the word's
+# contrast is the largest of its pixels' (the web's measure: relative luminances, lighter + 0.05
+# over darker + 0.05, a clear pixel taken as the white page behind it).
+WORD_CONTRASTS = """{
+window.drawnWords = [];
+const measured = new Set();
+const write = CanvasRenderingContext2D.prototype.fillText;
+const luminance = (data, i) => {
+  const [r, g, b] = [0, 1, 2].map((channel) => {
+    const c = (data[i + channel] * data[i + 3] + 255 * (255 - data[i + 3])) / 255 / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+CanvasRenderingContext2D.prototype.fillText = function (text, x, y, ...rest) {
+  const canvas = this.canvas, name = JSON.stringify([canvas.id, text]);
+  if (measured.has(name))
+    return write.call(this, text, x, y, ...rest);
+  measured.add(name);
+  const size = this.measureText(text), place = this.getTransform();
+  const corners = [[-size.actualBoundingBoxLeft, -size.actualBoundingBoxAscent],
+                   [size.actualBoundingBoxRight, size.actualBoundingBoxDescent],
+                   [-size.actualBoundingBoxLeft, size.actualBoundingBoxDescent],
+                   [size.actualBoundingBoxRight, -size.actualBoundingBoxAscent]]
+    .map(([dx, dy]) => place.transformPoint({x: x + dx, y: y + dy}));
+  const left = Math.max(0, Math.floor(Math.min(...corners.map((p) => p.x))));
+  const top = Math.max(0, Math.floor(Math.min(...corners.map((p) => p.y))));
+  const right = Math.min(canvas.width, Math.ceil(Math.max(...corners.map((p) => p.x))));
+  const bottom = Math.min(canvas.height, Math.ceil(Math.max(...corners.map((p) => p.y))));
+  if (right <= left || bottom <= top) {
+    window.drawnWords.push([canvas.id, text, 1]);  // nowhere on the canvas
+    return write.call(this, text, x, y, ...rest);
+  }
+  const before = this.getImageData(left, top, right - left, bottom - top).data;
+  write.call(this, text, x, y, ...rest);
+  const after = this.getImageData(left, top, right - left, bottom - top).data;
+  let contrast = 1;
+  for (let i = 0; i < before.length; i += 4) {
+    const [was, is] = [luminance(before, i), luminance(after, i)];
+    contrast = Math.max(contrast, (Math.max(was, is) + 0.05) / (Math.min(was, is) + 0.05));
+  }
+  window.drawnWords.push([canvas.id, text, contrast]);
+};
+}"""
+
+
+def test_every_word_drawn_in_a_figure_stands_out_from_what_lies_behind_it(page):
+    """Axis numbers, titles, keys and notes in the live figures: each is drawn at a contrast of at
+    least 4.5 to 1 with what was there before it, as WCAG AA asks of small text (a word in the
+    background's colour is 1 to 1). The page's accessibility audit reads the page, not what its
+    canvases show."""
+    driver = page.driver
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WORD_CONTRASTS})
+    try:
+        page = Page(driver)
+        page.wait_frames(60)
+        words = page.script("return window.drawnWords")
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", added)
+    faint = [(canvas, text, round(contrast, 2)) for canvas, text, contrast in words if contrast < 4.5]
+    assert not faint, f"words that do not stand out (canvas, word, contrast): {faint}"
+    # The chase's and the ring's own canvases, and the backdrops the other figures draw into.
+    by_canvas = {canvas: sum(1 for drawn, *_ in words if drawn == canvas) for canvas in ("boxpair", "sparkfield-ring", "")}
+    assert by_canvas["boxpair"] >= 1 and by_canvas["sparkfield-ring"] >= 10 and by_canvas[""] >= 40, by_canvas
