@@ -382,7 +382,7 @@ def plot_chase(path, recentred, player, start, field, arrows, events, output):
     axes.add_patch(plt.Rectangle(player, SQUARE, SQUARE, fill=False, ec="blue", lw=1.5))
     axes.add_patch(plt.Rectangle(start, SQUARE, SQUARE, fill=False, ec="red", lw=1.5))
     axes.annotate("player", player + (3, -5), color="blue", weight="bold")
-    axes.annotate("agent's start", start + (2, SQUARE + 12), color="red", weight="bold")
+    axes.annotate("agent's start", start + (2, SQUARE + 12), color="#d00000", weight="bold")
     if events["locked"] is not None:
         axes.annotate(f"on the ray θ = {events['ray']:.3f} by frame {events['locked']}", path[events["locked"]],
                       xytext=(10, 45), textcoords="offset points", arrowprops=dict(arrowstyle="->"),
@@ -474,7 +474,7 @@ def plot_radians(path, recentred, truth, truth_recentred, player, start, output)
     axes.add_patch(plt.Rectangle(player, SQUARE, SQUARE, fill=False, ec="blue", lw=1.2))
     axes.add_patch(plt.Rectangle(start, SQUARE, SQUARE, fill=False, ec="red", lw=1.2))
     axes.annotate("player", player + (3, -5), color="blue", weight="bold")
-    axes.annotate("agent's start", start + (2, SQUARE + 12), color="red", weight="bold")
+    axes.annotate("agent's start", start + (2, SQUARE + 12), color="#d00000", weight="bold")
     axes.set(xlim=(-20, CHASE_WINDOW[0] + 20), ylim=(CHASE_WINDOW[1] + 20, -20), aspect="equal", xlabel="x (pixels)",
              ylabel="y (pixels, down)", title=f"The same start over {len(path) - 1} frames, in boxpair's 800 × 600 window")
     axes.legend(loc="lower left", fontsize=8, framealpha=0.9)
@@ -505,17 +505,18 @@ def plot_distance(path, player, events, facts, output):
         axes.annotate(f"frame {overlap}: the squares first overlap, {facts['first overlap pixels']} pixels apart"
                       + (" on this ray" if on_ray else ""), (overlap, height(245, 0.95)), xytext=(-6 if late else 6, 0),
                       textcoords="offset points", color="#d62728", ha="right" if late else "left")
+    # Each line's words in a darker shade of its colour, for 4.5:1 on white, as small text needs.
     axes.axhline(TURN - 1, color="#2ca02c", lw=0.8, ls="-.")
     axes.annotate(f"{TURN - 1:.0f} pixels (180/π − 1): nearer than this, the rule no longer holds the agent on its ray",
-                  (frames, TURN - 1), xytext=(-4, 3), textcoords="offset points", ha="right", color="#2ca02c")
+                  (frames, TURN - 1), xytext=(-4, 3), textcoords="offset points", ha="right", color="#217821")
     axes.axhline(SQUARE, color="#7f7f7f", lw=0.8, ls=":")
     axes.annotate(f"{SQUARE} pixels, a square's side", (frames, SQUARE), xytext=(-4, -11),
-                  textcoords="offset points", ha="right", color="#7f7f7f")
+                  textcoords="offset points", ha="right", color="#6b6b6b")
     axes.axhline(40, color="#1f77b4", lw=0.8, ls=":")
     within_40 = events["within_40"]
     if within_40 is not None:
         axes.annotate(f"below 40 pixels from frame {within_40} on", (within_40, 40),
-                      xytext=(after(within_40, 31), height(82, 0.33)), color="#1f77b4",
+                      xytext=(after(within_40, 31), height(82, 0.33)), color="#1a659a",
                       arrowprops=dict(arrowstyle="->", color="#1f77b4"))
     locked = events["locked"]
     if locked is not None:
