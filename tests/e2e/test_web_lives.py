@@ -119,8 +119,10 @@ def test_the_markers_run_through_the_lives_and_stand_still_while_paused(page):
     assert clock() == held
     page.element("lives-pause").click()
     until(lambda: clock() > held, "the markers to move again")
-    # A loop about as long as the longest life, 3.649 s, then again from birth.
-    until(lambda: clock() < held, "the loop to start again", bound=10)
+    # A loop about as long as the longest life, 3.649 s, then again from birth. The markers' time
+    # is not the wall's: a frame moves them at most 0.1 s, so a loaded machine's slow frames
+    # stretch the loop, and the wait is the harness's generous one.
+    until(lambda: clock() < held, "the loop to start again")
 
 
 def test_working_the_figure_out_leaves_the_live_fountains_sequence_as_it_was(page):
