@@ -44,7 +44,9 @@ done
 
 # This machine's usual build: g++ with libstdc++ and the installed SFML.
 step "boxpair's first $lines_wanted lines, beside this machine's g++ build"
-(unset CC CXX CXXFLAGS; cd "$here" && cmake --preset programs >/dev/null && cmake --build --preset programs --target boxpair >/dev/null)
+# One build at a time in its folder, as the cross-checks may run beside this.
+(unset CC CXX CXXFLAGS; cd "$here" && flock "${TMPDIR:-/tmp}/sparkfield-boxpair-programs.lock" \
+    sh -c 'cmake --preset programs >/dev/null && cmake --build --preset programs --target boxpair >/dev/null')
 first_lines() { # BINARY OUTPUT: the first lines boxpair prints on a virtual display of its own
     timeout 120 "${virtual_display[@]}" run "$1" 2>/dev/null | head -n "$lines_wanted" >"$2" || true
 }
