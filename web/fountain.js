@@ -312,7 +312,7 @@ function startFountain(wasm) {
   // 3 s, or a stalled machine, would otherwise hand it one 3-second step in which nearly every
   // point runs out at once and is born again in the same frame, at the same spot, and the next
   // seconds show a hollow ring thrown out together. The page also pauses while the tab is
-  // hidden and passes 0 for the first frame back; this guard holds whoever calls frame().
+  // hidden, and times its first frame back from the tab's return; this guard holds any caller.
   // A zero step is no frame: nothing moves, and the frame counter stays.
   function step(elapsed, oneFrame) {
     const slow = $("sparkfield-slow").checked;
