@@ -121,10 +121,22 @@ def installed_page(place, program):
     return os.path.join(place.folder, "..", "share", "man", "man1", f"{program.name}.1.gz")
 
 
+def shown_page(place, program):
+    """The installed manual page as `man` shows it, each paragraph on one line."""
+    return subprocess.run(["man", "--nh", "--nj", "-l", installed_page(place, program)],
+                          env={**os.environ, "MANWIDTH": "1000"}, capture_output=True, text=True, check=True).stdout
+
+
+def shown_section(shown, heading):
+    """The lines under a heading of a shown manual page, up to the next heading."""
+    return re.split(r"\n[A-Z][A-Z ]+\n", shown.split(f"\n{heading}\n", 1)[1], maxsplit=1)[0].splitlines()
+
+
 @pytest.mark.places("package")
 def test_its_manual_page_gives_the_statuses_and_lines_it_ends_with(place, program):
     """The installed page's EXIT STATUS lists 0 and 1, no more, and quotes each line the program
-    can end with (whole, or the part the system does not fill in), and no line it cannot."""
+    can end with (whole, or the part the system does not fill in), and no line it cannot. As `man`
+    shows it, every line stands under a status, indented past its number."""
     page_file = installed_page(place, program)
     with gzip.open(page_file, "rt", encoding="utf-8") as page:
         section = page.read().split(".SH EXIT STATUS\n", 1)[1].split("\n.SH ", 1)[0]
@@ -139,6 +151,16 @@ def test_its_manual_page_gives_the_statuses_and_lines_it_ends_with(place, progra
         assert found, f"the page quotes {quoted!r}, which {program.name} never writes"
         listed.update(found)
     assert listed == set(own), f"the page leaves out {sorted(set(own) - listed)}"
+
+    statuses, number_column = [], None
+    for line in filter(str.strip, shown_section(shown_page(place, program), "EXIT STATUS")):
+        indent = len(line) - len(line.lstrip())
+        if entry := re.match(r" +([01]) +\S", line):
+            statuses.append(entry[1])
+            number_column = indent
+        else:
+            assert statuses and indent > number_column, f"{line.strip()!r} does not stand under a status"
+    assert statuses == ["0", "1"]
 
 
 NUMBER = re.compile(r"\d+(?:\.\d+)?|\b(?:two|three|four|five|six|seven|eight|nine|ten|hundred|thousand)\b", re.I)
@@ -158,9 +180,5 @@ def test_its_manual_page_describes_it_with_the_readmes_numbers(place, program):
     """The installed page's DESCRIPTION and the README's paragraph give the same sizes, counts,
     speeds and times in the same order, so that neither can lose or change one alone: the README's
     are the ones the other tests hold the program to."""
-    page_file = installed_page(place, program)
-    shown = subprocess.run(["man", "--nh", "--nj", "-l", page_file], env={**os.environ, "MANWIDTH": "1000"},
-                           capture_output=True, text=True, check=True).stdout
-    description = shown.split("\nDESCRIPTION\n", 1)[1]
-    description = re.split(r"\n[A-Z][A-Z ]+\n", description, 1)[0]
+    description = "\n".join(shown_section(shown_page(place, program), "DESCRIPTION"))
     assert NUMBER.findall(description) == NUMBER.findall(readme_description(program))

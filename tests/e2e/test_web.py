@@ -132,7 +132,16 @@ def test_a_hidden_tab_moves_no_figure_by_the_time_it_was_away(page):
 
 def test_sparkfield_opens_a_ring_of_a_thousand_points_at_50_to_99_pixels_a_second(page):
     """Read together with the time the fountain has been moved by, which is the page's own: every
-    lit point lies between 50 and 99 pixels a second out from the centre, give or take the pull."""
+    lit point lies between 50 and 99 pixels a second out from the centre, give or take the pull.
+    Every pixel is a grey: white points, faded, over black."""
+    page.wait_frames(10)
+    not_grey = page.script("""
+        const data = document.getElementById("sparkfield").getContext("2d").getImageData(0, 0, 600, 400).data;
+        let count = 0;
+        for (let i = 0; i < data.length; i += 4)
+            count += data[i] !== data[i + 1] || data[i + 1] !== data[i + 2];
+        return count;""")
+    assert not_grey == 0, f"{not_grey} pixels of the fountain are not grey"
     # From 0.8 s on, the ring is wide enough that few of the thousand points share a pixel; from
     # 1 s on, the first points are born again at the centre. A busy machine may draw no frame in
     # between: then the fountain starts again.
