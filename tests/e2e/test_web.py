@@ -136,7 +136,8 @@ def test_sparkfield_opens_a_ring_of_a_thousand_points_at_50_to_99_pixels_a_secon
     Every pixel is a grey: white points, faded, over black."""
     page.wait_frames(10)
     not_grey = page.script("""
-        const data = document.getElementById("sparkfield").getContext("2d").getImageData(0, 0, 600, 400).data;
+        const canvas = document.getElementById("sparkfield");
+        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
         let count = 0;
         for (let i = 0; i < data.length; i += 4)
             count += data[i] !== data[i + 1] || data[i + 1] !== data[i + 2];
