@@ -93,10 +93,8 @@ function startFountain(wasm) {
     const say = typeof note === "function" ? note : () => {};
     const given = params instanceof URLSearchParams ? params : new URLSearchParams(String(params ?? "").replace(/^#/, ""));
     for (const [key, text] of given) {
-      if (!READERS[key]) {
-        say(`The link's "${key}" is not one of the fountain's knobs (${KEYS.join(", ")}); it was left out.`);
-        continue;
-      }
+      if (!READERS[key])
+        continue; // another figure's setting, or nobody's, which the page notes
       const read = READERS[key](String(text));
       if (typeof read === "string") {
         say(`The link's ${key}=${text} was left out: ${read}.`);

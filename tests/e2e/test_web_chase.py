@@ -61,6 +61,7 @@ def test_at_knobs_other_than_boxpairs_the_lines_are_the_native_librarys_at_the_s
 
 def test_a_link_sets_the_chase_and_a_bad_value_leaves_a_note_and_a_working_page(browser):
     page = opened_at(browser, "#agent=600,150")
+    assert page.script("return document.getElementById('link-notes').textContent") == "", "a note on a good link"
     page.element("boxpair-pause").click()
     page.element("boxpair-restart").click()
     page.element("boxpair-step-frame").click()
@@ -76,9 +77,16 @@ def test_a_link_sets_the_chase_and_a_bad_value_leaves_a_note_and_a_working_page(
     lines = run_paused(page, 120)
     assert lines == native_lines(len(lines), player=(200, 300), agent=(600, 150), step="3.5")
 
-    page = opened_at(browser, "#step=0&player=900,10&agent=1,2,3&degrees=720.5")
-    for name in ("step", "player", "agent", "degrees"):
-        assert f"The link's {name}" in page.script("return document.body.innerText"), f"no note on {name}"
+    # Each figure notes what it leaves out of its own settings, and the page what is nobody's.
+    page = opened_at(browser, "#step=0&player=900,10&agent=1,2,3&degrees=720.5&hue=3")
+    assert page.element("link-notes").text == " ".join([
+        'The link\'s degrees, "720.5", is not a number from 3.14159 to 720, so the chase keeps 180.',
+        'The link\'s step, "0", is not a number above 0 and up to 50, so the chase keeps 2.',
+        'The link\'s player, "900,10", is not a corner "x,y" in the window, x from 0 to 800 and y from 0 to 600,'
+        ' so the player starts at 120,60.',
+        'The link\'s agent, "1,2,3", is not a corner "x,y" in the window, x from 0 to 800 and y from 0 to 600,'
+        ' so the agent starts at 340,200.',
+        'The link\'s "hue" is no setting of this page; it was ignored.'])
     lines = run_paused(page, 30)
     assert lines == native_lines(len(lines)), "the bad link did not leave boxpair's own chase"
 

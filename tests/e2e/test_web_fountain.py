@@ -103,8 +103,10 @@ def test_a_link_sets_the_knobs_and_a_bad_value_is_left_out_with_a_note(page):
 
     notes, link, href, caption = page.script(api, "gravity=98000&speeds=90,50&lifetimes=4,1&seed=-1&count=many"
                                                   "&spawn=700,100&fade=&hue=3&count=100000")
-    assert len(notes) == 8 and all(isinstance(note, str) and note.endswith(".") for note in notes), notes
-    assert "gravity=98000" in notes[0]
+    # Each bad value of its own, in the link's order; "hue" is nobody's, which the page notes.
+    assert [note.split("=")[0].removeprefix("The link's ") for note in notes] == \
+        ["gravity", "speeds", "lifetimes", "seed", "count", "spawn", "fade"], notes
+    assert notes[0].startswith("The link's gravity=98000 was left out: ") and all(note.endswith(".") for note in notes)
     assert link == "gravity=98&speeds=50,99&lifetimes=1,4&fade=3&seed=5&count=100000&spawn=300,200" and href == "#" + link
     assert "A thousand" not in caption and caption.startswith("100,000 points burst from the centre")
     page.script(api, "spawn=20,30")
