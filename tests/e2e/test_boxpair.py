@@ -6,7 +6,7 @@ import pytest
 
 from harness import until
 from harness.chase import player_positions, untouched_chase
-from harness.pictures import BLUE, RED, pixels_of, square
+from harness.pictures import BLUE, RED, pixels_of, seen_within, square
 from harness.programs import BOXPAIR, STEP_LINE
 
 pytestmark = pytest.mark.places("bare")
@@ -74,8 +74,8 @@ def test_holding_arrow_keys_moves_the_blue_square_and_nothing_else_does(boxpair)
         before = boxpair.lines()
         player = square(boxpair.picture(), BLUE)
         positions = player_positions(before)
-        assert player is None or player[2] < 50 or player[:2] in positions, \
-            f"blue square drawn at {player[:2]}, where the {len(before)} lines printed put it at one of {positions}"
+        assert player is None or any(seen_within(player, corner) for corner in positions), \
+            f"blue square seen at {player}, where the {len(before)} lines printed put it at one of {positions}"
         return player
 
     left, top, _, _ = hold(["Left", "Right"], 10)

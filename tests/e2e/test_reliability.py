@@ -10,7 +10,7 @@ import psutil
 import pytest
 
 from harness.chase import line, player_positions, step
-from harness.pictures import BLUE, assert_fountain_settles_around, assert_shows_its_picture, square
+from harness.pictures import BLUE, assert_fountain_settles_around, assert_shows_its_picture, seen_within, square
 from harness.programs import BOXPAIR, FAILURE_LINES, SPARKFIELD
 
 pytestmark = pytest.mark.places("bare")
@@ -103,7 +103,8 @@ def test_only_arrow_keys_move_anything_and_every_frame_prints_one_line(start):
     storm(others + ["Left", "Right", "Up", "Down"], 400)
     player = square(run.picture(), BLUE)
     positions = player_positions(run.lines())  # every line the agent's step for where the keys put the player
-    assert player is None or player[2] < 50 or player[:2] in positions, f"blue square at {player}, not one of {positions}"
+    assert player is None or any(seen_within(player, corner) for corner in positions), \
+        f"blue square seen at {player}, not at one of {positions}"
     run.tap(BOXPAIR.ending_key)
     run.assert_ended_cleanly()
 

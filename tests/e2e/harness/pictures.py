@@ -58,6 +58,14 @@ def square(image, colour):
     return box and (box[0], box[1], box[2] - box[0], box[3] - box[1])
 
 
+def seen_within(box, corner, side=50):
+    """Whether the bounds `square` found lie within the square of this side at this top-left
+    corner: all of it where it is whole, the part left where a window edge or the other square
+    hides some of it."""
+    x, y = corner
+    return x <= box[0] and y <= box[1] and box[0] + box[2] <= x + side and box[1] + box[3] <= y + side
+
+
 def pixels_of(image, colour):
     """How many pixels have exactly this colour."""
     return colour_mask(image, colour).histogram()[255]
