@@ -70,8 +70,10 @@ def test_a_dragged_blue_square_moves_and_the_agent_turns_after_it(page):
     element, x, y = page.at("boxpair", 140, 80)  # inside the blue square, at its start
     page.actions().move_to_element_with_offset(element, x, y).click_and_hold().move_by_offset(300, 0) \
         .move_by_offset(200, 400).release().perform()
-    player = page.script("return [Module._boxpairState(0), Module._boxpairState(1)]")
-    assert player == [620, 460], f"the blue square was not dragged: it stands at {player}"
+    # A busy browser may hand the page the pointer's moves with its next frame, after perform().
+    player = [620, 460]
+    until(lambda: page.script("return [Module._boxpairState(0), Module._boxpairState(1)]") == player,
+          "the blue square dragged to (620, 460)")
     agent = lambda: page.script("return [Module._boxpairState(2), Module._boxpairState(3)]")  # noqa: E731
     away = math.dist(agent(), player)
     page.wait_frames(150)  # 300 pixels of steps, all but the first few on a ray in to the player

@@ -117,15 +117,17 @@ def test_dragged_squares_stay_on_the_picture_and_a_finger_takes_them_from_beside
     element, x, y = page.at("boxpair", 140, 80)  # inside the blue square, at its start
     page.actions().move_to_element_with_offset(element, x, y).click_and_hold().move_by_offset(700, 560).release().perform()
     state = lambda *which: page.script(f"return [{', '.join(f'Module._boxpairState({i})' for i in which)}]")  # noqa: E731
-    assert state(0, 1) == [750, 550], "the blue square was dragged off the picture"
+    # A busy browser may hand the page the pointer's moves with its next frame, after perform().
+    until(lambda: state(0, 1) == [750, 550], "the blue square dragged to the picture's corner, and no further")
     # Taken back from 20 pixels beside it, where a finger lands.
     element, x, y = page.at("boxpair", 730, 570)
     page.actions().move_to_element_with_offset(element, x, y).click_and_hold().move_by_offset(-650, -500).release().perform()
-    assert state(0, 1) == [100, 50], "the blue square could not be taken back"
+    until(lambda: state(0, 1) == [100, 50], "the blue square taken back from beside it")
     # The red square, taken from beside it too, sets where the chase starts, the player still.
     page.element("boxpair-restart").click()  # the agent at its start, (340, 200)
     element, x, y = page.at("boxpair", 330, 220)
     page.actions().move_to_element_with_offset(element, x, y).click_and_hold().move_by_offset(260, -50).release().perform()
-    assert state(18, 19, 2, 3) == [600, 150, 600, 150] and page.lines() == []
+    until(lambda: state(18, 19, 2, 3) == [600, 150, 600, 150], "the chase to start where the red square was dropped")
+    assert page.lines() == []
     page.element("boxpair-step-frame").click()
     assert page.lines() == native_lines(1, player=(100, 50), agent=(600, 150))
